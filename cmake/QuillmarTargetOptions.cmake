@@ -1,0 +1,12 @@
+# One place for warnings and sanitizers, applied to every target we build.
+function(quillmar_target_options target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(QUILLMAR_SANITIZE)
+    string(REPLACE ";" "," _san "${QUILLMAR_SANITIZE}")
+    target_compile_options(${target} PRIVATE -fsanitize=${_san} -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=${_san})
+    if("undefined" IN_LIST QUILLMAR_SANITIZE)
+      target_compile_options(${target} PRIVATE -fno-sanitize-recover=undefined)
+    endif()
+  endif()
+endfunction()

@@ -1,0 +1,89 @@
+#include <quillmar/rtl/Component.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace quillmar {
+
+namespace {
+
+bool SameTextAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void Erase(std::vector<TComponent*>& list, TComponent* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+}  // namespace
+
+TComponent::TComponent(TComponent* AOwner) {
+  if (AOwner != nullptr) AOwner->InsertComponent(this);
+}
+
+TComponent::~TComponent() {
+  BeforeDestruction();
+  if (FOwner != nullptr) FOwner->RemoveComponent(this);
+}
+
+void TComponent::BeforeDestruction() {
+  if (FDestroying) return;
+  FDestroying = true;
+  // Tell everyone who asked; each may unhook itself while being told.
+  while (!FFreeNotifies.empty()) {
+    TComponent* other = FFreeNotifies.back();
+    FFreeNotifies.pop_back();
+    Erase(other->FFreeNotifies, this);
+    other->Notification(this, TOperation::opRemove);
+  }
+  // Owned components go last-created first, as their owner's list shrinks.
+  while (!FComponents.empty()) {
+    TComponent* child = FComponents.back();
+    delete child;  // its destructor removes it from FComponents
+  }
+}
+
+void TComponent::SetName(std::string_view Value) { FName = Value; }
+
+TComponent* TComponent::FindComponent(std::string_view AName) const {
+  for (TComponent* c : FComponents)
+    if (!AName.empty() && SameTextAscii(c->FName, AName)) return c;
+  return nullptr;
+}
+
+void TComponent::FreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr || AComponent == this) return;
+  if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), AComponent) == FFreeNotifies.end())
+    FFreeNotifies.push_back(AComponent);
+  if (std::find(AComponent->FFreeNotifies.begin(), AComponent->FFreeNotifies.end(), this) ==
+      AComponent->FFreeNotifies.end())
+    AComponent->FFreeNotifies.push_back(this);
+}
+
+void TComponent::RemoveFreeNotification(TComponent* AComponent) {
+  if (AComponent == nullptr) return;
+  Erase(FFreeNotifies, AComponent);
+  Erase(AComponent->FFreeNotifies, this);
+}
+
+void TComponent::Notification(TComponent* AComponent, TOperation Operation) {
+  if (Operation == TOperation::opRemove) RemoveFreeNotification(AComponent);
+}
+
+void TComponent::InsertComponent(TComponent* AComponent) {
+  FComponents.push_back(AComponent);
+  AComponent->FOwner = this;
+  Notification(AComponent, TOperation::opInsert);
+}
+
+void TComponent::RemoveComponent(TComponent* AComponent) {
+  Erase(FComponents, AComponent);
+  AComponent->FOwner = nullptr;
+  if (!FDestroying) Notification(AComponent, TOperation::opRemove);
+}
+
+}  // namespace quillmar
