@@ -1,1 +1,100 @@
-int main() { return 1; }  // replaced by the dispatcher work
+// QMDispatcher: receives Quillmar messages on the per-user local socket and
+// on TCP, and delivers them to the viewer (standard output) or to log files.
+#include "Listeners.h"
+#include "MessageHandler.h"
+#include "Options.h"
+#include "Server.h"
+
+#include <quillmar/QuillmarPlatform.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+using namespace quillmar;
+using namespace quillmar::dispatcher;
+
+namespace {
+
+int Fail(const std::string& text) {
+  std::fprintf(stderr, "QMDispatcher: %s\n", text.c_str());
+  return 1;
+}
+
+// SIGTERM and SIGINT are read from a signalfd, so they must never be
+// delivered the ordinary way; SIGPIPE must not end us when a reader leaves.
+void PrepareSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGINT);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+// The socket path in use; the per-user default's folder is made and checked.
+bool ChooseSocketPath(const TDispatcherOptions& options, std::string& path, std::string& error) {
+  if (!options.SocketPath.empty()) {
+    path = options.SocketPath;
+    return true;
+  }
+  path = GetDispatcherSocketPath();
+  return PrepareDispatcherSocketFolder(path, &error);
+}
+
+// Opens the TCP listener; a busy default port only costs the TCP side.
+bool OpenTcp(const TDispatcherOptions& options, int& fd, std::uint16_t& port, std::string& error) {
+  fd = -1;
+  if (!options.Tcp) return true;
+  fd = OpenTcpListener(options.TcpAddress, options.TcpPort, port, error);
+  if (fd >= 0 || options.TcpPortGiven) return fd >= 0;
+  std::fprintf(stderr, "QMDispatcher: %s; serving the local socket only\n", error.c_str());
+  return true;
+}
+
+int Serve(const TDispatcherOptions& options) {
+  std::string error, socketPath;
+  if (!ChooseSocketPath(options, socketPath, error)) return Fail(error);
+  TLocalListener local;
+  if (!OpenLocalListener(socketPath, local, error)) return Fail(error);
+  int tcpFd = -1;
+  std::uint16_t tcpPort = 0;
+  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, STDOUT_FILENO, STDERR_FILENO);
+  TDispatcherServer server(handler);
+  const bool ready = OpenTcp(options, tcpFd, tcpPort, error) && server.Open(error) &&
+                     server.AddListener(local.Fd, true, error) &&
+                     (tcpFd < 0 || server.AddListener(tcpFd, false, error));
+  int status = 0;
+  if (ready) {
+    const std::string tcp = tcpFd < 0 ? std::string("no TCP")
+                                      : options.TcpAddress + " port " + std::to_string(tcpPort);
+    std::fprintf(stderr, "QMDispatcher: listening on %s and %s\n", socketPath.c_str(), tcp.c_str());
+    const int signal = server.Run();
+    status = signal != 0 ? 0 : 1;
+  } else {
+    status = Fail(error);
+  }
+  RemoveLocalListener(local);
+  close(local.Fd);
+  if (tcpFd >= 0) close(tcpFd);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  TDispatcherOptions options;
+  std::string error;
+  if (!ParseDispatcherOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "QMDispatcher: %s\nTry 'QMDispatcher --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options.Help) {
+    std::fputs(DispatcherUsage().c_str(), stdout);
+    return 0;
+  }
+  PrepareSignals();
+  return Serve(options);
+}

@@ -79,7 +79,8 @@ inline constexpr std::int32_t qmmDataSetRecord = 105;
 inline constexpr std::int32_t qmmUser = 1000;
 inline constexpr std::int32_t qmmPublic = 33000;
 
-// Whether a code is a valid message type / content code.
+// Whether SetMsgType / SetMsgContent store a code as it is. Content codes of
+// 1000 and more (custom formatters) count as content, never as type.
 bool IsMessageTypeCode(std::int32_t code) noexcept;
 bool IsMessageContentCode(std::int32_t code) noexcept;
 
@@ -137,7 +138,9 @@ class TQuillmarMessage {
   // Appends AsString() to Out, so a sender can reuse one buffer.
   void AppendAsString(std::string& Out) const;
   // Clears, then reads a text form (framed or not). Raises EConvertError for
-  // a numeric field that does not parse; earlier items stay applied.
+  // a numeric field that does not parse; earlier items stay applied. Field
+  // names match ignoring ASCII letter case, but for "TimeStamp" (exact case);
+  // unknown names are ignored. Text is not kept: it may die after the call.
   void SetAsString(std::string_view Text);
 
   // "<BOM>" + AsString() + "<EOM>".

@@ -1,0 +1,116 @@
+#include "ClientConnection.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace quillmar::dispatcher {
+
+TClientConnection::TClientConnection(int Fd, TPeerInfo Peer) : FFd(Fd), FPeer(std::move(Peer)) {}
+
+TClientConnection::~TClientConnection() {
+  if (FFd >= 0) close(FFd);
+}
+
+void TClientConnection::OnReadable(TFrameSink& Sink, std::span<char> Scratch) {
+  const ssize_t n = recv(FFd, Scratch.data(), Scratch.size(), 0);
+  if (n > 0) {
+    Consume(std::string_view(Scratch.data(), static_cast<std::size_t>(n)), Sink);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    FEnded = true;  // a frame cut off by the close is dropped unanswered
+  }
+  OnWritable();
+}
+
+void TClientConnection::OnWritable() {
+  while (PendingReplyBytes() > 0) {
+    const ssize_t n = send(FFd, FOut.data() + FOutPos, PendingReplyBytes(), MSG_NOSIGNAL);
+    if (n > 0) {
+      FOutPos += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) FEnded = true;
+      break;
+    }
+  }
+  if (FOutPos == FOut.size()) {
+    FOut.clear();
+    FOutPos = 0;
+  }
+}
+
+void TClientConnection::Consume(std::string_view Data, TFrameSink& Sink) {
+  while (!Data.empty() && !FEnded) {
+    if (FState == TState::stHeader) {
+      const std::size_t take = std::min(FHeader.size() - FHeaderFill, Data.size());
+      std::copy_n(Data.data(), take, FHeader.data() + FHeaderFill);
+      FHeaderFill += take;
+      Data.remove_prefix(take);
+      if (FHeaderFill == FHeader.size()) {
+        StartFrame();
+        if (FState == TState::stPayload && FLength == 0) CompleteFrame({}, Sink);
+      }
+    } else if (FState == TState::stSkip) {
+      const std::size_t take = std::min(FRemaining, Data.size());
+      FRemaining -= take;
+      Data.remove_prefix(take);
+      if (FRemaining == 0) {
+        QueueReply(0);
+        FState = TState::stHeader;
+      }
+    } else if (FPayload.empty() && Data.size() >= FLength) {
+      // The whole payload is in this read: no copy.
+      const std::string_view payload = Data.substr(0, FLength);
+      Data.remove_prefix(FLength);
+      CompleteFrame(payload, Sink);
+    } else {
+      const std::size_t take = std::min(FLength - FPayload.size(), Data.size());
+      FPayload.append(Data.data(), take);
+      Data.remove_prefix(take);
+      if (FPayload.size() == FLength) CompleteFrame(FPayload, Sink);
+    }
+  }
+}
+
+void TClientConnection::StartFrame() {
+  FHeaderFill = 0;
+  FKind = protocol::GetInt32(FHeader.data());
+  const std::int32_t length = protocol::GetInt32(FHeader.data() + 4);
+  if (length < 0 || length > protocol::kMaxPayload) {
+    QueueReply(0);
+    FEnded = true;
+    return;
+  }
+  FLength = static_cast<std::size_t>(length);
+  if (FKind != protocol::kKindPlain && FKind != protocol::kKindCompressed) {
+    FRemaining = FLength;
+    FState = TState::stSkip;
+    if (FRemaining == 0) {
+      QueueReply(0);
+      FState = TState::stHeader;
+    }
+    return;
+  }
+  FState = TState::stPayload;
+}
+
+void TClientConnection::CompleteFrame(std::string_view Payload, TFrameSink& Sink) {
+  QueueReply(Sink.HandleFrame(FKind, Payload, FPeer));
+  FState = TState::stHeader;
+  // A large payload buffer is given back rather than kept for the link's life.
+  if (FPayload.capacity() > (1u << 20)) {
+    std::string().swap(FPayload);
+  } else {
+    FPayload.clear();
+  }
+}
+
+void TClientConnection::QueueReply(std::int32_t Value) {
+  const protocol::Reply reply = protocol::MakeReply(Value);
+  FOut.append(reinterpret_cast<const char*>(reply.data()), reply.size());
+}
+
+}  // namespace quillmar::dispatcher

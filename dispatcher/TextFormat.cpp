@@ -1,0 +1,224 @@
+#include "TextFormat.h"
+
+#include <array>
+#include <charconv>
+
+namespace quillmar::dispatcher {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one UTF-8 sequence at Pos and advances it; a byte that does not
+// start a valid, shortest-form sequence of a scalar value gives U+FFFD and
+// advances by one.
+char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  int len = 0;
+  char32_t cp = 0;
+  char32_t min = 0;
+  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
+  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
+  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
+  if (len == 0 || pos + len > s.size()) {
+    ++pos;
+    return kReplacement;
+  }
+  for (int i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + i]);
+    if ((b & 0xC0) != 0x80) {
+      ++pos;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++pos;
+    return kReplacement;
+  }
+  pos += len;
+  return cp;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void AppendHex(std::string& out, std::uint32_t value, int digits) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (int i = digits - 1; i >= 0; --i) out += kHex[(value >> (4 * i)) & 0xF];
+}
+
+template <typename T>
+void AppendNumber(std::string& out, T value) {
+  std::array<char, 24> buf{};
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  out.append(buf.data(), r.ptr);
+}
+
+// Appends text for a terminal: C0 controls but TAB, DEL and C1 controls as
+// \xNN escapes, invalid UTF-8 as U+FFFD.
+void AppendDisplayText(std::string& out, std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = NextCodePoint(text, pos);
+    if ((cp < 0x20 && cp != '\t') || (cp >= 0x7F && cp <= 0x9F)) {
+      out += "\\x";
+      AppendHex(out, cp, 2);
+    } else {
+      AppendUtf8(out, cp);
+    }
+  }
+}
+
+void AppendJsonField(std::string& out, const char* name, std::string_view value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  AppendJsonString(out, value);
+}
+
+template <typename T>
+void AppendJsonNumber(std::string& out, const char* name, T value) {
+  out += ",\"";
+  out += name;
+  out += "\":";
+  AppendNumber(out, value);
+}
+
+}  // namespace
+
+std::string MessageTypeName(std::int32_t MsgType) {
+  switch (MsgType) {
+    case qmmInfo: return "Info";
+    case qmmWarning: return "Warning";
+    case qmmError: return "Error";
+    case qmmCheckPoint: return "CheckPoint";
+    case qmmNote: return "Note";
+    case qmmEnterMethod: return "EnterMethod";
+    case qmmExitMethod: return "ExitMethod";
+    case qmmSeparator: return "Separator";
+    case qmmClear: return "Clear";
+    case qmmScratchPad: return "ScratchPad";
+    case qmmReminder: return "Reminder";
+    case qmmException: return "Exception";
+    case qmmResetSeparator: return "ResetSeparator";
+    case qmmExitMethodCollapse: return "ExitMethodCollapse";
+    case qmmTiming: return "Timing";
+    default: return "Type" + std::to_string(MsgType);
+  }
+}
+
+std::string DisplayText(std::string_view Text) {
+  std::string out;
+  AppendDisplayText(out, Text);
+  return out;
+}
+
+std::string FormatTimeOfDay(std::int32_t Milliseconds) {
+  if (Milliseconds < 0 || Milliseconds >= 86400000) return "--:--:--.---";
+  const int values[4] = {Milliseconds / 3600000, Milliseconds / 60000 % 60,
+                         Milliseconds / 1000 % 60, Milliseconds % 1000};
+  std::string out;
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0) out += i == 3 ? '.' : ':';
+    const int width = i == 3 ? 3 : 2;
+    std::string digits = std::to_string(values[i]);
+    out.append(static_cast<std::size_t>(width) - digits.size(), '0');
+    out += digits;
+  }
+  return out;
+}
+
+std::string FormatViewerText(const TQuillmarMessage& Msg) {
+  std::string out = FormatTimeOfDay(Msg.TimeStamp().Time);
+  out += ' ';
+  if (!Msg.Category().empty()) {
+    out += '[';
+    AppendDisplayText(out, Msg.Category());
+    out += "] ";
+  }
+  out += MessageTypeName(Msg.MsgType());
+  out += ": ";
+  AppendDisplayText(out, Msg.MsgText());
+  out += '\n';
+
+  // Details lines end with CR LF; the last one usually too.
+  std::string_view details = Msg.Details();
+  while (!details.empty()) {
+    const std::size_t nl = details.find('\n');
+    std::string_view line = details.substr(0, nl);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    out += "    ";
+    AppendDisplayText(out, line);
+    out += '\n';
+    details = nl == std::string_view::npos ? std::string_view{} : details.substr(nl + 1);
+  }
+  return out;
+}
+
+void AppendJsonString(std::string& Out, std::string_view Text) {
+  Out += '"';
+  for (std::size_t pos = 0; pos < Text.size();) {
+    const char32_t cp = NextCodePoint(Text, pos);
+    switch (cp) {
+      case '"': Out += "\\\""; break;
+      case '\\': Out += "\\\\"; break;
+      case '\b': Out += "\\b"; break;
+      case '\f': Out += "\\f"; break;
+      case '\n': Out += "\\n"; break;
+      case '\r': Out += "\\r"; break;
+      case '\t': Out += "\\t"; break;
+      default:
+        if (cp < 0x20) {
+          Out += "\\u00";
+          AppendHex(Out, cp, 2);
+        } else {
+          AppendUtf8(Out, cp);
+        }
+    }
+  }
+  Out += '"';
+}
+
+std::string FormatJsonLine(const TQuillmarMessage& Msg) {
+  std::string out = "{\"MsgType\":";
+  AppendNumber(out, Msg.MsgType());
+  AppendJsonNumber(out, "MsgContent", Msg.MsgContent());
+  AppendJsonField(out, "DispatchID", Msg.DispatchID());
+  AppendJsonField(out, "MsgText", Msg.MsgText());
+  AppendJsonField(out, "Details", Msg.Details());
+  out += ",\"TimeStamp\":{\"Date\":";
+  AppendNumber(out, Msg.TimeStamp().Date);
+  AppendJsonNumber(out, "Time", Msg.TimeStamp().Time);
+  out += '}';
+  AppendJsonNumber(out, "ProcessID", Msg.ProcessID());
+  AppendJsonField(out, "ThreadName", Msg.ThreadName());
+  AppendJsonField(out, "AppName", Msg.AppName());
+  AppendJsonField(out, "ComputerName", Msg.ComputerName());
+  AppendJsonField(out, "TypeName", Msg.TypeName());
+  AppendJsonField(out, "Category", Msg.Category());
+  AppendJsonNumber(out, "CategoryColor", static_cast<std::int32_t>(Msg.CategoryColor()));
+  AppendJsonNumber(out, "CategoryFontColor", static_cast<std::int32_t>(Msg.CategoryFontColor()));
+  out += "}\n";
+  return out;
+}
+
+}  // namespace quillmar::dispatcher

@@ -1,0 +1,91 @@
+// QuillmarConnection: the client side of a dispatcher link.
+//
+// A connection tells the dispatcher which destination string belongs to each
+// logger's DispatchID (registration, message type 91), withdraws such
+// registrations (type 92), and hands every message to its transport. The
+// transports derive from it: TQuillmarCopyDataConnection (the per-user local
+// socket) and TQuillmarTcpConnection (TCP).
+//
+// Thread-safety: SendQuillmarMessage may be called from any thread; the
+// registration bookkeeping runs under the connection's recursive lock, the
+// transmission itself outside it (a transport serialises its own socket).
+// Transport failures never throw out of SendQuillmarMessage: they give 0.
+#pragma once
+
+#include <quillmar/QuillmarMessage.h>
+#include <quillmar/rtl/Object.h>
+#include <quillmar/rtl/Types.h>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace quillmar {
+
+class TQuillmarLogger;
+class TQuillmarDestination;
+
+enum TQuillmarMessageFormat { mfDefault = 0, mfCompressed = 1 };
+
+class TQuillmarConnection : public TObject {
+ public:
+  QUILLMAR_CLASS_NAME(TQuillmarConnection)
+
+  TQuillmarConnection();
+  // Withdraws what is still registered. A derived transport must call
+  // WithdrawRegistrations() at the start of its own destructor, while its
+  // socket is still usable.
+  ~TQuillmarConnection() override;
+
+  // Registers the logger's DispatchID when needed, then transmits Msg with
+  // the DispatchID written into it. Returns the dispatcher's reply; 0 means
+  // not delivered. An invalid destination raises EQuillmarInvalidDestination.
+  std::int32_t SendQuillmarMessage(TQuillmarLogger& Logger, std::string& DispatchID,
+                                   TDateTime& DispatchIDDate, TQuillmarMessage& Msg);
+
+  // Ends the dispatcher this connection found (the local transport only).
+  virtual void CloseDispatcher() {}
+
+  TQuillmarMessageFormat MessageFormat() const noexcept { return FMessageFormat; }
+  void SetMessageFormat(TQuillmarMessageFormat Value) noexcept { FMessageFormat = Value; }
+
+  // The day used for the DispatchID day rule; tests replace it.
+  using TTodayFunc = std::function<TDateTime()>;
+  void SetTodayFunc(TTodayFunc Func);
+
+ protected:
+  // Makes sure a dispatcher can be reached. Base: true.
+  virtual bool CheckDispatcher() { return true; }
+  // Sends one record and returns the reply, 0 for failure. Base: 0.
+  virtual std::int32_t TransmitMessage(const TQuillmarMessage& /*Msg*/) { return 0; }
+  // Withdraws every registered DispatchID, in the order they were made.
+  void WithdrawRegistrations();
+
+ private:
+  struct TDestinationEntry {
+    std::string DispatchID;
+    // The code of the destination registered for DispatchID. Kept apart from
+    // Registered because a destination string may itself hash to -1.
+    std::int32_t Code = -1;
+    bool Registered = false;
+  };
+
+  static std::string CreateDispatchID();
+  void NewDispatchID(std::string& DispatchID, TDateTime& DispatchIDDate, std::size_t& Index);
+  std::size_t IndexOf(const std::string& DispatchID) const noexcept;
+  bool RegisterDestination(TQuillmarLogger& Logger, const std::string& DispatchID,
+                           const std::string& Category, TQuillmarDestination& Destination);
+  bool UnregisterDestination(const std::string& DispatchID, const std::string& Category);
+  std::int32_t SafeTransmit(const TQuillmarMessage& Msg) noexcept;
+  TDateTime Today() const;
+
+  std::recursive_mutex FLock;
+  std::vector<TDestinationEntry> FDestinationCodes;
+  TQuillmarMessageFormat FMessageFormat = mfDefault;
+  TTodayFunc FTodayFunc;
+  bool FWithdrawn = false;
+};
+
+}  // namespace quillmar

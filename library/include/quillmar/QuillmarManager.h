@@ -1,0 +1,179 @@
+// QuillmarManager: what every logger of the process shares.
+//
+// One manager exists, reached through the global handle QuillmarManager:
+//
+//   QuillmarManager->SetEnabled(false);          // the master switch
+//   QuillmarManager->SetCurrentThreadName("Worker");
+//   QuillmarManager->ConnectUsingTcp("logs.example.org", mfCompressed);
+//
+// It holds the identity of the process (AppName, ComputerName, ProcessID),
+// the clock that stamps messages, the names of threads, the default
+// connection and destination of loggers that have none of their own, and the
+// switches Enabled, LogAsserts and EncodeNonvisibleCharacters.
+//
+// Start-up and shut-down: the first use of QuillmarManager, of the global
+// logger Quillmar, or of any send starts the library, in this order: the
+// manager (its default local connection first, then the default destination
+// with only its Viewer member active), then the global logger, then the
+// assertion handler. This works from the first line of main and from static
+// initialisers of other translation units. At exit the library shuts down in
+// reverse: the global logger releases what it holds, then the manager
+// disables itself and destroys its default connection, which withdraws its
+// registrations at the dispatcher. The two objects themselves stay in memory,
+// so a logger used by another static destructor after that finds the master
+// switch off and does nothing.
+//
+// Thread-safety: the switches are atomic and may be flipped from any thread.
+// GetTimeStamp and the thread names may be used from any thread. AppName,
+// SetDefaultDestination and the ConnectUsing... operations change shared
+// objects in place: call them before logging threads start.
+#pragma once
+
+#include <quillmar/QuillmarConnection.h>
+#include <quillmar/rtl/Object.h>
+#include <quillmar/rtl/Types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace quillmar {
+
+class TQuillmarDestination;
+class TQuillmarLogger;
+class TQuillmarManager;
+
+// What the assertion handler does with a failed assertion.
+enum TQuillmarLogAsserts {
+  laNormal = 0,    // raise as usual, log nothing
+  laQuillmar = 1,  // log, do not raise
+  laBoth = 2       // log, then raise
+};
+
+namespace detail {
+
+struct TLibrary;
+
+// The manager's master switch. It lives outside the object so that every
+// send can test it inline, before the library has even started.
+inline constinit std::atomic<bool> gManagerEnabled{true};
+inline constinit std::atomic<TQuillmarManager*> gManager{nullptr};
+
+// Starts the library when needed and returns the manager.
+TQuillmarManager& StartManager();
+inline TQuillmarManager& Manager() {
+  TQuillmarManager* manager = gManager.load(std::memory_order_acquire);
+  return manager != nullptr ? *manager : StartManager();
+}
+
+// The message clock's arithmetic: Base advanced by Elapsed counter ticks at
+// Frequency ticks per second, rounded to the nearest millisecond (halves to
+// even), wrapping Time at midnight into Date. Elapsed must not be negative.
+TTimeStamp AdvanceTimeStamp(TTimeStamp Base, std::int64_t Elapsed,
+                            std::int64_t Frequency) noexcept;
+
+struct TManagerHandle {
+  TQuillmarManager* operator->() const { return &Manager(); }
+  TQuillmarManager& operator*() const { return Manager(); }
+};
+
+}  // namespace detail
+
+class TQuillmarManager : public TObject {
+ public:
+  QUILLMAR_CLASS_NAME(TQuillmarManager)
+
+  ~TQuillmarManager() override;
+
+  // The executable's file name without folder and extension, unless set.
+  const std::string& AppName() const noexcept { return FAppName; }
+  void SetAppName(std::string_view Value) { FAppName = Value; }
+  // The host name up to its first dot; "" when it cannot be read.
+  const std::string& ComputerName() const noexcept { return FComputerName; }
+  std::uint32_t ProcessID() const noexcept { return FProcessID; }
+
+  // Used by every logger that has no destination of its own. The object is
+  // never replaced, only its settings.
+  TQuillmarDestination& DefaultDestination() const noexcept { return *FDefaultDestination; }
+  // Copies Value's settings into the default destination; null goes back to
+  // the viewer alone.
+  void SetDefaultDestination(const TQuillmarDestination* Value);
+
+  TQuillmarLogAsserts LogAsserts() const noexcept {
+    return FLogAsserts.load(std::memory_order_relaxed);
+  }
+  void SetLogAsserts(TQuillmarLogAsserts Value) noexcept {
+    FLogAsserts.store(Value, std::memory_order_relaxed);
+  }
+  // The master switch: when off, no logger sends anything.
+  bool Enabled() const noexcept { return detail::gManagerEnabled.load(std::memory_order_relaxed); }
+  void SetEnabled(bool Value) noexcept {
+    detail::gManagerEnabled.store(Value, std::memory_order_relaxed);
+  }
+  // When on, loggers show control characters of message texts as [TAB],
+  // [CR], [LF] and [#n]; details stay as they are.
+  bool EncodeNonvisibleCharacters() const noexcept {
+    return FEncodeNonvisibleCharacters.load(std::memory_order_relaxed);
+  }
+  void SetEncodeNonvisibleCharacters(bool Value) noexcept {
+    FEncodeNonvisibleCharacters.store(Value, std::memory_order_relaxed);
+  }
+
+  // The message clock: one wall-clock reading when the manager was made,
+  // advanced by the steady clock since. Never goes backwards and ignores
+  // later changes of the system time.
+  TTimeStamp GetTimeStamp() const noexcept;
+
+  // The calling thread's name: its id in decimal (the kernel's thread id, as
+  // ps and top show it) until SetCurrentThreadName names it. Every thread
+  // that asks gets an entry.
+  std::string GetCurrentThreadName();
+  // Names the calling thread; an empty name goes back to the id.
+  void SetCurrentThreadName(std::string_view ThreadName);
+
+  // Replace the default connection, withdrawing the registrations of the
+  // old one: the local dispatcher socket, or TCP (default host "localhost",
+  // default port 3434).
+  void ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat = mfDefault);
+  void ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
+                       TQuillmarMessageFormat MsgFormat = mfDefault);
+  void ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat = mfDefault);
+  void ConnectUsingTcp(TQuillmarMessageFormat MsgFormat = mfDefault);
+  // The same with a connection the caller made (another transport, a test
+  // double); the manager owns it from now on.
+  void UseConnection(std::unique_ptr<TQuillmarConnection> Connection);
+
+ private:
+  friend struct detail::TLibrary;
+  friend class TQuillmarLogger;
+
+  TQuillmarManager();
+  // Disables the manager and destroys the default connection; see the banner.
+  void ShutDown();
+  // Null only after shut-down.
+  TQuillmarConnection* DefaultConnection() const noexcept { return FDefaultConnection.get(); }
+
+  // FEnabled is detail::gManagerEnabled.
+  std::string FAppName;
+  std::string FComputerName;
+  std::uint32_t FProcessID = 0;
+  std::mutex FThreadMapCriticalSection;
+  std::unordered_map<std::int64_t, std::string> FThreadMap;  // thread id -> name
+  std::atomic<TQuillmarLogAsserts> FLogAsserts{laNormal};
+  std::unique_ptr<TQuillmarConnection> FDefaultConnection;
+  std::unique_ptr<TQuillmarDestination> FDefaultDestination;
+  std::int64_t FBaseCount = 0;
+  TTimeStamp FBaseTimeStamp;
+  std::int64_t FFrequency = 0;
+  bool FHighPerfTiming = false;
+  std::atomic<bool> FEncodeNonvisibleCharacters{false};
+};
+
+// The process's manager. Usable from anywhere, at any time (see the banner).
+inline constexpr detail::TManagerHandle QuillmarManager{};
+
+}  // namespace quillmar

@@ -1,0 +1,125 @@
+// QuillmarTransports: the two ways a message reaches a dispatcher.
+//
+// Both send one frame per message (kind code, payload length, payload; see
+// QuillmarProtocol.h) and read the dispatcher's 4-byte reply. The payload is
+// the message's transport packet in UTF-8, or, with MessageFormat()
+// mfCompressed, one complete zlib stream of it (kind 0x7F000004 / 0x7F000005).
+//
+// A transport failure never throws: it is the reply 0. After a time-out or
+// any error the link is closed, so that a late reply can never be taken for
+// the answer to the next frame; the next message connects again.
+//
+// Thread-safety: any thread may send through a connection; each transport
+// serialises its link with a mutex of its own, taken inside the connection's
+// lock. Settings may be changed at any time and apply from the next exchange.
+#pragma once
+
+#include <quillmar/QuillmarConnection.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace quillmar {
+
+namespace detail {
+class TPayloadEncoder;
+}
+
+// The local transport: the dispatcher's per-user Unix socket at
+// GetDispatcherSocketPath(). The link stays open between messages; before
+// every message it is checked, and when the dispatcher went away it is found
+// again, or started from GetDispatcherPath() when nothing listens.
+class TQuillmarCopyDataConnection : public TQuillmarConnection {
+ public:
+  QUILLMAR_CLASS_NAME(TQuillmarCopyDataConnection)
+
+  TQuillmarCopyDataConnection();
+  // Withdraws the registrations while the link still works, then closes it.
+  ~TQuillmarCopyDataConnection() override;
+
+  // Sends SIGTERM to the process at the other end of the link (its pid read
+  // from the socket). Does nothing for a connection that never found a
+  // dispatcher, for a peer of another user, or when the peer is this process.
+  void CloseDispatcher() override;
+
+  // How long a dispatcher started on demand may take until its socket
+  // accepts. Default 10 s.
+  std::chrono::milliseconds DispatcherStartTimeout() const;
+  void SetDispatcherStartTimeout(std::chrono::milliseconds Value);
+  // How long one frame may take to be written and answered. Default 10 s.
+  std::chrono::milliseconds ReplyTimeout() const;
+  void SetReplyTimeout(std::chrono::milliseconds Value);
+
+ protected:
+  // Keeps or re-opens the link; when nothing listens, starts the configured
+  // dispatcher (an existing executable file; a bare name is taken relative
+  // to the current folder) and waits until its socket accepts, it exits, or
+  // DispatcherStartTimeout() passes, then looks once more.
+  bool CheckDispatcher() override;
+  std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override;
+
+ private:
+  enum class TLink { Open, Absent, Unusable };
+  TLink OpenLink();  // requires FMutex
+  bool LaunchDispatcher();
+  void CloseLink() noexcept;
+
+  std::mutex FMutex;  // the link: taken after the connection's lock
+  int FSocket = -1;
+  bool FLinkChecked = false;  // CheckDispatcher just saw the link good
+  bool FFoundDispatcher = false;
+  std::unique_ptr<detail::TPayloadEncoder> FEncoder;
+  mutable std::mutex FSettingsMutex;
+  std::chrono::milliseconds FStartTimeout{10'000};
+  std::chrono::milliseconds FReplyTimeout{10'000};
+};
+
+// The TCP transport. Connects on its first message (registrations included),
+// trying every IPv4 and IPv6 address of Host, with TCP_NODELAY; stays
+// connected; a dropped link is connected again by the next message.
+class TQuillmarTcpConnection : public TQuillmarConnection {
+ public:
+  QUILLMAR_CLASS_NAME(TQuillmarTcpConnection)
+
+  static constexpr std::string_view kDefaultHost = "localhost";
+  static constexpr std::uint16_t kDefaultPort = 3434;
+
+  TQuillmarTcpConnection();                        // localhost:3434
+  explicit TQuillmarTcpConnection(std::string_view Host);  // Host:3434
+  TQuillmarTcpConnection(std::string_view Host, std::uint16_t Port);
+  // Withdraws the registrations over this same link, then disconnects.
+  ~TQuillmarTcpConnection() override;
+
+  const std::string& Host() const noexcept { return FHost; }
+  std::uint16_t Port() const noexcept { return FPort; }
+
+  // Time allowed to connect to one address. Default 5 s. (Name resolution
+  // itself is not bounded by it.)
+  std::chrono::milliseconds ConnectTimeout() const;
+  void SetConnectTimeout(std::chrono::milliseconds Value);
+  // How long one frame may take to be written and answered. Default 10 s.
+  std::chrono::milliseconds ReplyTimeout() const;
+  void SetReplyTimeout(std::chrono::milliseconds Value);
+
+ protected:
+  std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override;
+
+ private:
+  bool ConnectClient();  // requires FMutex
+  void CloseLink() noexcept;
+
+  const std::string FHost;
+  const std::uint16_t FPort;
+  std::mutex FMutex;  // the link: taken after the connection's lock
+  int FSocket = -1;
+  std::unique_ptr<detail::TPayloadEncoder> FEncoder;
+  mutable std::mutex FSettingsMutex;
+  std::chrono::milliseconds FConnectTimeout{5'000};
+  std::chrono::milliseconds FReplyTimeout{10'000};
+};
+
+}  // namespace quillmar

@@ -1,0 +1,323 @@
+#include "LocaleMapping.h"
+
+#include "DateTimeCore.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <climits>
+
+namespace quillmar::detail {
+
+namespace {
+
+// One conversion (Spec != 0) or one run of literal text.
+struct TToken {
+  char Spec = 0;
+  std::string_view Text;
+};
+using TTokens = std::vector<TToken>;
+
+constexpr std::string_view kTimeSpecs = "HIklMSpPsZz";
+
+bool IsTimeSpec(char c) { return c != 0 && kTimeSpecs.find(c) != std::string_view::npos; }
+bool IsAsciiPunct(char c) { return c > ' ' && c < 0x7F && !(std::isalnum(static_cast<unsigned char>(c))); }
+bool HasBlank(std::string_view s) { return s.find_first_of(" \t\n") != std::string_view::npos; }
+
+// Expansions of the compound conversions, from the locale where it has them.
+std::string_view Expansion(char c, const TPosixLocaleData& d) {
+  switch (c) {
+    case 'r': return d.TFmtAmPm.empty() ? std::string_view("%I:%M:%S %p") : d.TFmtAmPm;
+    case 'T': return "%H:%M:%S";
+    case 'R': return "%H:%M";
+    case 'D': return "%m/%d/%y";
+    case 'F': return "%Y-%m-%d";
+    case 'x': return d.DFmt;
+    case 'X': return d.TFmt;
+    case 'c': return d.DTFmt;
+    default: return {};
+  }
+}
+
+void Tokenize(std::string_view f, const TPosixLocaleData& d, int depth, TTokens& out) {
+  std::size_t lit = 0, i = 0;
+  auto flush = [&](std::size_t end) {
+    if (end > lit) out.push_back({0, f.substr(lit, end - lit)});
+    lit = end;
+  };
+  while (i < f.size()) {
+    if (f[i] != '%' || i + 1 == f.size()) {
+      ++i;
+      continue;
+    }
+    flush(i);
+    std::size_t j = i + 1;
+    // GNU flags and widths ("%-d", "%_H") and the E/O modifiers change nothing we show.
+    while (j < f.size() && (std::string_view("_-0^#").find(f[j]) != std::string_view::npos ||
+                            (f[j] >= '0' && f[j] <= '9')))
+      ++j;
+    if (j < f.size() && (f[j] == 'E' || f[j] == 'O')) ++j;
+    if (j == f.size()) break;
+    const char c = f[j];
+    i = lit = j + 1;
+    if (c == '%') {
+      out.push_back({0, "%"});
+    } else if (c == 'n' || c == 't') {
+      out.push_back({0, c == 'n' ? "\n" : "\t"});
+    } else if (std::string_view("rTRDFxXc").find(c) != std::string_view::npos) {
+      if (depth < 4) Tokenize(Expansion(c, d), d, depth + 1, out);  // a locale that names itself stops here
+    } else {
+      out.push_back({c, {}});
+    }
+  }
+  flush(f.size());
+}
+
+std::string_view SpecText(char c) {
+  switch (c) {
+    case 'a': return "ddd";
+    case 'A': return "dddd";
+    case 'b': case 'h': return "mmm";
+    case 'B': return "mmmm";
+    case 'd': return "dd";
+    case 'e': return "d";
+    case 'm': return "mm";
+    case 'y': case 'g': return "yy";
+    case 'Y': case 'G': return "yyyy";
+    case 'H': case 'I': return "hh";
+    case 'k': case 'l': return "h";
+    case 'M': return "nn";
+    case 'S': return "ss";
+    case 'p': case 'P': return "ampm";
+    default: return {};  // day of year, week numbers, zones: nothing to show them with
+  }
+}
+
+bool IsFormatSpecial(char c) {
+  return std::isalpha(static_cast<unsigned char>(c)) || c == '/' || c == ':' || c == '"' || c == '\'';
+}
+
+void AppendLiteral(std::string& out, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!IsFormatSpecial(text[i])) {
+      out += text[i++];
+    } else if (text[i] == '"' || text[i] == '\'') {
+      const char q = text[i++] == '"' ? '\'' : '"';
+      (out += q) += text[i - 1];
+      out += q;
+    } else {
+      out += '"';
+      while (i < text.size() && IsFormatSpecial(text[i]) && text[i] != '"' && text[i] != '\'') out += text[i++];
+      out += '"';
+    }
+  }
+}
+
+std::string Render(const TTokens& toks, std::string_view dateSep, std::string_view timeSep) {
+  std::string out;
+  char lastLetter = 0;
+  for (const auto& t : toks) {
+    if (t.Spec == 0) {
+      if (!dateSep.empty() && t.Text == dateSep) out += '/';
+      else if (!timeSep.empty() && t.Text == timeSep) out += ':';
+      else AppendLiteral(out, t.Text);
+      lastLetter = 0;
+      continue;
+    }
+    const auto s = SpecText(t.Spec);
+    if (s.empty()) continue;
+    if (s.front() == lastLetter) out += "\"\"";  // keeps "%d%d" two runs, not one "dddd"
+    out += s;
+    lastLetter = s.back();
+  }
+  return out;
+}
+
+// Trims blanks and punctuation at one end of the literals of toks.
+void TrimLiterals(TTokens& toks, bool atEnd) {
+  while (!toks.empty()) {
+    TToken& t = atEnd ? toks.back() : toks.front();
+    if (t.Spec != 0) return;
+    auto keep = [](char c) { return !(c == ' ' || c == '\t' || IsAsciiPunct(c)); };
+    std::string_view s = t.Text;
+    if (atEnd) {
+      while (!s.empty() && !keep(s.back())) s.remove_suffix(1);
+    } else {
+      while (!s.empty() && !keep(s.front())) s.remove_prefix(1);
+    }
+    if (!s.empty()) {
+      t.Text = s;
+      return;
+    }
+    if (atEnd) toks.pop_back();
+    else toks.erase(toks.begin());
+  }
+}
+
+// The date of a date-and-time format: the part before the first time
+// conversion and after the last, with full day and month names.
+TTokens DateOnly(const TTokens& all) {
+  const auto first = std::find_if(all.begin(), all.end(), [](const TToken& t) { return IsTimeSpec(t.Spec); });
+  if (first == all.end()) return all;
+  auto last = std::find_if(all.rbegin(), all.rend(), [](const TToken& t) { return IsTimeSpec(t.Spec); }).base();
+  if (last != all.end() && last->Spec == 0 && !HasBlank(last->Text)) ++last;  // a unit such as "秒"
+  TTokens head(all.begin(), first), tail(last, all.end());
+  TrimLiterals(head, true);
+  TrimLiterals(tail, false);
+  if (!head.empty() && !tail.empty()) head.push_back({0, " "});
+  head.insert(head.end(), tail.begin(), tail.end());
+  for (auto& t : head) {
+    if (t.Spec == 'a') t.Spec = 'A';
+    if (t.Spec == 'b' || t.Spec == 'h') t.Spec = 'B';
+  }
+  return head;
+}
+
+// A time format without its seconds and the separator or unit that belongs to them.
+TTokens WithoutSeconds(const TTokens& all, std::string_view timeSep) {
+  TTokens out;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i].Spec != 'S') {
+      out.push_back(all[i]);
+      continue;
+    }
+    if (!out.empty() && out.back().Spec == 0 && out.back().Text == timeSep) {
+      out.pop_back();
+    } else if (i + 1 < all.size() && all[i + 1].Spec == 0 && !HasBlank(all[i + 1].Text)) {
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool ParseInt(std::string_view s, int& v) {
+  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  return ec == std::errc() && p == s.data() + s.size();
+}
+
+// "yyyy/mm/dd" (the year may be negative) to a day number.
+bool ParseEraDate(std::string_view s, std::int32_t& day, int& year) {
+  const auto a = s.find('/', 1), b = s.rfind('/');
+  int m = 0, d = 0;
+  if (a == std::string_view::npos || b == a || !ParseInt(s.substr(0, a), year) ||
+      !ParseInt(s.substr(a + 1, b - a - 1), m) || !ParseInt(s.substr(b + 1), d))
+    return false;
+  if (year < -32767 || year > 32767 || m < 1 || m > 12 || d < 1 || d > 31) return false;
+  day = DaysFromCivil(year, m, d);
+  return true;
+}
+
+}  // namespace
+
+std::string StrftimeToFormat(std::string_view fmt, const TPosixLocaleData& data, TStrftimePart part,
+                             std::string_view dateSep, std::string_view timeSep) {
+  TTokens toks;
+  Tokenize(fmt, data, 0, toks);
+  if (part == TStrftimePart::DateOnly) toks = DateOnly(toks);
+  if (part == TStrftimePart::WithoutSeconds) toks = WithoutSeconds(toks, timeSep);
+  return Render(toks, dateSep, timeSep);
+}
+
+std::string FindSeparator(std::string_view fmt, const TPosixLocaleData& data, std::string_view fallback) {
+  TTokens toks;
+  Tokenize(fmt, data, 0, toks);
+  for (const auto& t : toks) {
+    if (t.Spec == 0 && !t.Text.empty() && std::all_of(t.Text.begin(), t.Text.end(), IsAsciiPunct))
+      return std::string(t.Text);
+  }
+  return std::string(fallback);
+}
+
+int PositiveCurrencyFormat(int csPrecedes, int sepBySpace) {
+  const bool space = sepBySpace == 1;  // 2 puts the blank next to a sign, which positives lack
+  return csPrecedes ? (space ? 2 : 0) : (space ? 3 : 1);
+}
+
+int NegativeCurrencyFormat(int csPrecedes, int sepBySpace, int signPosn) {
+  // [sign position 0..4][symbol first][separation 0..2]. Layouts no code has
+  // (as "- $1") take the code with the same order of sign, symbol and number.
+  static constexpr int kCodes[5][2][3] = {
+      {{4, 15, 4}, {0, 14, 0}},    // parentheses
+      {{5, 8, 5}, {1, 9, 1}},      // sign first
+      {{7, 10, 7}, {3, 11, 3}},    // sign last
+      {{6, 13, 13}, {1, 9, 1}},    // sign just before the symbol
+      {{7, 10, 7}, {2, 12, 12}},   // sign just after the symbol
+  };
+  const int pos = (signPosn >= 0 && signPosn <= 4) ? signPosn : 1;
+  const int sep = (sepBySpace >= 0 && sepBySpace <= 2) ? sepBySpace : 0;
+  return kCodes[pos][csPrecedes ? 1 : 0][sep];
+}
+
+bool ParseEraEntry(std::string_view entry, TEraInfo& era) {
+  std::string_view f[6];
+  for (int i = 0; i < 5; ++i) {
+    const auto c = entry.find(':');
+    if (c == std::string_view::npos) return false;
+    f[i] = entry.substr(0, c);
+    entry.remove_prefix(c + 1);
+  }
+  f[5] = entry;
+  if (f[0] != "+" && f[0] != "-") return false;
+  int offset = 0, startYear = 0, endYear = 0;
+  std::int32_t start = 0, end = 0;
+  if (!ParseInt(f[1], offset) || !ParseEraDate(f[2], start, startYear)) return false;
+  if (f[3] == "+*") end = INT32_MAX;
+  else if (f[3] == "-*") end = INT32_MIN;
+  else if (!ParseEraDate(f[3], end, endYear)) return false;
+  era.EraName = std::string(f[4]);
+  era.FirstDay = std::min(start, end);
+  era.LastDay = std::max(start, end);
+  era.StartYear = startYear;
+  era.EraOffset = offset;
+  era.YearStep = (f[0] == "+" ? 1 : -1) * (end < start ? -1 : 1);
+  return true;
+}
+
+TFormatSettings SettingsFromPosix(const TPosixLocaleData& d) {
+  constexpr int kU = TPosixLocaleData::kUnspecified;
+  TFormatSettings s = TFormatSettings::UnitedStates();
+  if (!d.RadixChar.empty()) s.DecimalSeparator = d.RadixChar;
+  s.ThousandSeparator = d.ThouSep;
+
+  std::string_view sym = d.CrncyStr;
+  if (!sym.empty() && (sym[0] == '-' || sym[0] == '+' || sym[0] == '.')) sym.remove_prefix(1);
+  if (!sym.empty()) s.CurrencyString = std::string(sym);
+  if (d.PCsPrecedes != kU) s.CurrencyFormat = PositiveCurrencyFormat(d.PCsPrecedes, d.PSepBySpace == kU ? 0 : d.PSepBySpace);
+  if (d.NCsPrecedes != kU)
+    s.NegCurrFormat = NegativeCurrencyFormat(d.NCsPrecedes, d.NSepBySpace == kU ? 0 : d.NSepBySpace,
+                                             d.NSignPosn == kU ? 1 : d.NSignPosn);
+  if (d.FracDigits != kU) s.CurrencyDecimals = std::clamp(d.FracDigits, 0, 18);
+
+  if (!d.DFmt.empty()) {
+    s.DateSeparator = FindSeparator(d.DFmt, d, "/");
+    s.ShortDateFormat = StrftimeToFormat(d.DFmt, d, TStrftimePart::Whole, s.DateSeparator, {});
+    s.LongDateFormat = s.ShortDateFormat;
+  }
+  if (!d.DTFmt.empty()) {
+    auto f = StrftimeToFormat(d.DTFmt, d, TStrftimePart::DateOnly, s.DateSeparator, {});
+    if (!f.empty()) s.LongDateFormat = std::move(f);
+  }
+  if (!d.TFmt.empty()) {
+    s.TimeSeparator = FindSeparator(d.TFmt, d, ":");
+    s.LongTimeFormat = StrftimeToFormat(d.TFmt, d, TStrftimePart::Whole, {}, s.TimeSeparator);
+    s.ShortTimeFormat = StrftimeToFormat(d.TFmt, d, TStrftimePart::WithoutSeconds, {}, s.TimeSeparator);
+  }
+  s.TimeAMString = d.AmStr;
+  s.TimePMString = d.PmStr;
+  for (int i = 0; i < 12; ++i) {
+    if (!d.AbMon[i].empty()) s.ShortMonthNames[i] = d.AbMon[i];
+    if (!d.Mon[i].empty()) s.LongMonthNames[i] = d.Mon[i];
+  }
+  for (int i = 0; i < 7; ++i) {
+    if (!d.AbDay[i].empty()) s.ShortDayNames[i] = d.AbDay[i];
+    if (!d.Day[i].empty()) s.LongDayNames[i] = d.Day[i];
+  }
+  for (const auto& e : d.EraEntries) {
+    TEraInfo era;
+    if (ParseEraEntry(e, era)) s.Eras.push_back(std::move(era));
+  }
+  return s;
+}
+
+}  // namespace quillmar::detail

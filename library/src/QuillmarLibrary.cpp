@@ -1,0 +1,46 @@
+// Start-up and shut-down of the process-wide objects.
+//
+// The manager and the global logger are made on first use, in the designed
+// order, whatever the order of static initialisers. They are never deleted:
+// at exit an explicit shut-down releases what they hold (the global logger
+// first, then the manager, whose default connection withdraws its
+// registrations), and leaves two inert objects behind for any static
+// destructor that still logs.
+#include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarManager.h>
+
+#include <cstdlib>
+
+namespace quillmar::detail {
+
+struct TLibrary {
+  TQuillmarManager* Manager = nullptr;
+  TQuillmarLogger* Logger = nullptr;
+
+  static TLibrary& Instance() {
+    static TLibrary* library = new TLibrary;
+    return *library;
+  }
+
+  TLibrary() {
+    Manager = new TQuillmarManager;
+    gManager.store(Manager, std::memory_order_release);
+    Logger = new TQuillmarLogger(nullptr);
+    gLogger.store(Logger, std::memory_order_release);
+    // The assertion handler that logs per LogAsserts is installed here,
+    // right after the global logger exists.
+    std::atexit(&TLibrary::ShutDown);
+  }
+
+  static void ShutDown() {
+    TLibrary& library = Instance();
+    library.Logger->ShutDownGlobal();
+    library.Manager->ShutDown();
+  }
+};
+
+TQuillmarManager& StartManager() { return *TLibrary::Instance().Manager; }
+
+TQuillmarLogger& StartGlobalLogger() { return *TLibrary::Instance().Logger; }
+
+}  // namespace quillmar::detail

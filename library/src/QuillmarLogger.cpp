@@ -1,0 +1,160 @@
+// The logger's life: construction, wiring, connections, event log, destruction.
+#include <quillmar/QuillmarLogger.h>
+
+#include <quillmar/QuillmarDestination.h>
+#include <quillmar/QuillmarPlatform.h>
+#include <quillmar/QuillmarTransports.h>
+#include <quillmar/rtl/Exceptions.h>
+
+#include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace quillmar {
+
+TQuillmarLogger::TQuillmarLogger(TComponent* AOwner)
+    : TComponent(AOwner), FEnabled(detail::gManagerEnabled.load(std::memory_order_relaxed)) {}
+
+TQuillmarLogger::~TQuillmarLogger() { ReleaseResources(); }
+
+void TQuillmarLogger::ReleaseResources() noexcept {
+  // Last added first. Each is taken off the list before it is told, so a
+  // notifier may remove itself or others while being told.
+  while (!FNotifiers.empty()) {
+    IQuillmarFreeNotifier* notifier = FNotifiers.back();
+    FNotifiers.pop_back();
+    try {
+      notifier->FreeNotify(*this);
+    } catch (const std::exception& e) {
+      ReportNotifierFailure(ExceptionClassName(e), e.what());
+      break;
+    } catch (...) {
+      ReportNotifierFailure("Exception", "Unknown exception");
+      break;
+    }
+  }
+  FNotifiers.clear();
+  FEventLog.reset();
+  FConnection.reset();  // withdraws its registrations
+}
+
+void TQuillmarLogger::ShutDownGlobal() noexcept {
+  ReleaseResources();
+  BeforeDestruction();
+}
+
+void TQuillmarLogger::ReportNotifierFailure(std::string_view ClassName,
+                                            std::string_view Message) {
+  TQuillmarLogger& global = detail::GlobalLogger();
+  if (!global.SendAllowed()) return;
+  try {
+    global.InternalSend(qmmException, qmmText, Message, {}, ClassName);
+  } catch (...) {
+    // We are inside a destructor: a second failure has nowhere to go.
+  }
+}
+
+void TQuillmarLogger::AddNotifier(IQuillmarFreeNotifier* Notifier) {
+  if (Notifier == nullptr) return;
+  if (std::find(FNotifiers.begin(), FNotifiers.end(), Notifier) == FNotifiers.end())
+    FNotifiers.push_back(Notifier);
+}
+
+void TQuillmarLogger::RemoveNotifier(IQuillmarFreeNotifier* Notifier) {
+  FNotifiers.erase(std::remove(FNotifiers.begin(), FNotifiers.end(), Notifier), FNotifiers.end());
+}
+
+void TQuillmarLogger::SetDestination(TQuillmarDestination* Value) {
+  if (Value == FDestination) return;
+  if (FDestination != nullptr) RemoveFreeNotification(FDestination);
+  FDestination = Value;
+  if (Value != nullptr) FreeNotification(Value);
+}
+
+void TQuillmarLogger::Notification(TComponent* AComponent, TOperation Operation) {
+  TComponent::Notification(AComponent, Operation);
+  if (Operation == TOperation::opRemove && AComponent == FDestination) FDestination = nullptr;
+}
+
+TQuillmarConnection* TQuillmarLogger::Connection() const noexcept {
+  return FConnection != nullptr ? FConnection.get() : detail::Manager().DefaultConnection();
+}
+
+void TQuillmarLogger::ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat) {
+  FConnection.reset();
+  auto connection = std::make_unique<TQuillmarCopyDataConnection>();
+  connection->SetMessageFormat(MsgFormat);
+  FConnection = std::move(connection);
+}
+
+void TQuillmarLogger::ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
+                                      TQuillmarMessageFormat MsgFormat) {
+  FConnection.reset();
+  auto connection = std::make_unique<TQuillmarTcpConnection>(Host, Port);
+  connection->SetMessageFormat(MsgFormat);
+  FConnection = std::move(connection);
+}
+
+void TQuillmarLogger::ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat) {
+  FConnection.reset();
+  auto connection = std::make_unique<TQuillmarTcpConnection>(Host);
+  connection->SetMessageFormat(MsgFormat);
+  FConnection = std::move(connection);
+}
+
+void TQuillmarLogger::ConnectUsingTcp(TQuillmarMessageFormat MsgFormat) {
+  FConnection.reset();
+  auto connection = std::make_unique<TQuillmarTcpConnection>();
+  connection->SetMessageFormat(MsgFormat);
+  FConnection = std::move(connection);
+}
+
+void TQuillmarLogger::UseConnection(std::unique_ptr<TQuillmarConnection> Connection) {
+  FConnection.reset();
+  FConnection = std::move(Connection);
+}
+
+void TQuillmarLogger::UseQuillmarManagerConnection() { FConnection.reset(); }
+
+bool TQuillmarLogger::Installed() const {
+  std::error_code error;
+  return std::filesystem::is_regular_file(GetDispatcherPath(), error);
+}
+
+void TQuillmarLogger::CloseDispatcher() {
+  if (TQuillmarConnection* connection = Connection()) connection->CloseDispatcher();
+}
+
+TQMEventLog& TQuillmarLogger::GetEventLog() {
+  std::lock_guard lock(FEventLogLock);
+  if (FEventLog == nullptr) {
+    std::string source = detail::Manager().AppName();
+    if (!FCategory.empty()) source += ":" + FCategory;
+    FEventLog = std::make_unique<TQMEventLog>(source);
+  }
+  return *FEventLog;
+}
+
+void TQuillmarLogger::WriteEvent(std::string_view Msg, TQMEventLogEntryType EntryType,
+                                 std::uint32_t EventID, std::uint16_t Category) {
+  if (!SendAllowed()) return;
+  GetEventLog().WriteEntry(Msg, EntryType, EventID, Category);
+}
+
+void TQuillmarLogger::LogEvent(std::string_view Msg, std::uint32_t EventID,
+                               std::uint16_t Category) {
+  WriteEvent(Msg, etInfo, EventID, Category);
+}
+
+void TQuillmarLogger::LogWarning(std::string_view Msg, std::uint32_t EventID,
+                                 std::uint16_t Category) {
+  WriteEvent(Msg, etWarning, EventID, Category);
+}
+
+void TQuillmarLogger::LogError(std::string_view Msg, std::uint32_t EventID,
+                               std::uint16_t Category) {
+  WriteEvent(Msg, etError, EventID, Category);
+}
+
+}  // namespace quillmar

@@ -1,0 +1,155 @@
+// The send pipeline every message of every send family passes through.
+#include <quillmar/QuillmarLogger.h>
+
+#include <string>
+
+namespace quillmar {
+namespace {
+
+// Set while this thread is inside InternalSend, so that a handler or
+// formatter that logs cannot recurse into the pipeline or its locks.
+thread_local bool tInSend = false;
+
+class TSendGuard {
+ public:
+  TSendGuard() noexcept { tInSend = true; }
+  ~TSendGuard() { tInSend = false; }
+  TSendGuard(const TSendGuard&) = delete;
+  TSendGuard& operator=(const TSendGuard&) = delete;
+};
+
+bool IsDispatcherControl(std::int32_t MsgType) noexcept { return MsgType >= 90 && MsgType <= 99; }
+
+// Control characters become visible: [TAB], [LF], [CR], [#n]. UTF-8 keeps
+// every byte of a multi-byte character at 0x80 or above, so testing bytes
+// is testing characters.
+std::string EncodeNonvisible(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (const char c : Text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= 32)
+      out += c;
+    else if (code == 9)
+      out += "[TAB]";
+    else if (code == 10)
+      out += "[LF]";
+    else if (code == 13)
+      out += "[CR]";
+    else
+      out += "[#" + std::to_string(code) + "]";
+  }
+  return out;
+}
+
+std::string LinesText(std::span<const std::string> Lines) {
+  std::string text;
+  for (const std::string& line : Lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t MsgContent,
+                                           std::string_view Msg, std::string_view Details,
+                                           std::string_view TypeName) {
+  if (tInSend) return 0;
+  TSendGuard guard;
+  TQuillmarManager& manager = detail::Manager();
+
+  TQuillmarMessage msg;
+  const TTimeStamp stamp = manager.GetTimeStamp();
+  bool handled = true;
+  if (DoSendMsg(MsgType, MsgContent, Msg, Details, TypeName, stamp, handled) && handled) return 0;
+
+  msg.SetMsgType(MsgType);
+  msg.SetMsgContent(MsgContent);
+  if (manager.EncodeNonvisibleCharacters())
+    msg.SetMsgText(EncodeNonvisible(Msg));
+  else
+    msg.SetMsgText(Msg);
+  msg.SetDetails(Details);
+  msg.SetTimeStamp(stamp);
+  msg.SetProcessID(manager.ProcessID());
+  msg.SetThreadName(manager.GetCurrentThreadName());
+  msg.SetAppName(manager.AppName());
+  msg.SetComputerName(manager.ComputerName());
+  msg.SetTypeName(TypeName);
+  msg.SetCategory(FCategory);
+  msg.SetCategoryColor(FCategoryColor);
+  msg.SetCategoryFontColor(FCategoryFontColor);
+
+  TQuillmarConnection* connection = Connection();
+  const std::int32_t result =
+      connection != nullptr
+          ? connection->SendQuillmarMessage(*this, FDispatchID, FDispatchIDDate, msg)
+          : 0;
+  if (result == 0) SetEnabled(false);
+  return result;
+}
+
+bool TQuillmarLogger::DoSendMsg(std::int32_t MsgType, std::int32_t MsgContent,
+                                std::string_view Msg, std::string_view Details,
+                                std::string_view TypeName, TTimeStamp TimeStamp,
+                                bool& Handled) {
+  if (!FOnSendMsg || IsDispatcherControl(MsgType)) return false;
+  TQuillmarManager& manager = detail::Manager();
+  TQuillmarMsgData data;
+  data.MsgType = MsgType;
+  data.MsgContent = MsgContent;
+  data.MsgText = Msg;
+  data.Details.SetText(Details);
+  data.ProcessID = manager.ProcessID();
+  data.ThreadName = manager.GetCurrentThreadName();
+  data.ComputerName = manager.ComputerName();
+  data.AppName = manager.AppName();
+  data.TypeName = TypeName;
+  data.Category = FCategory;
+  data.CategoryColor = FCategoryColor;
+  data.CategoryFontColor = FCategoryFontColor;
+  data.TimeStamp = TimeStamp;
+  FOnSendMsg(*this, data, Handled);
+  return true;
+}
+
+std::int32_t TQuillmarLogger::SendTextMsg(std::int32_t MsgType, std::string_view Msg,
+                                          std::string_view TypeName) {
+  return InternalSend(MsgType, qmmText, Msg, {}, TypeName);
+}
+
+void TQuillmarLogger::SendMsgDetails(std::int32_t MsgContent, std::string_view Msg,
+                                     const TStrings& Details, std::string_view TypeName) {
+  if (!SendAllowed()) return;
+  InternalSend(qmmInfo, MsgContent, Msg, Details.Text(), TypeName);
+}
+
+void TQuillmarLogger::SendMsgDetails(std::int32_t MsgType, std::int32_t MsgContent,
+                                     std::string_view Msg, const TStrings& Details,
+                                     std::string_view TypeName) {
+  if (!SendAllowed()) return;
+  InternalSend(MsgType, MsgContent, Msg, Details.Text(), TypeName);
+}
+
+void TQuillmarLogger::SendMsgDetails(std::int32_t MsgContent, std::string_view Msg,
+                                     std::span<const std::string> Details,
+                                     std::string_view TypeName) {
+  if (!SendAllowed()) return;
+  InternalSend(qmmInfo, MsgContent, Msg, LinesText(Details), TypeName);
+}
+
+void TQuillmarLogger::SendMsgDetails(std::int32_t MsgType, std::int32_t MsgContent,
+                                     std::string_view Msg, std::span<const std::string> Details,
+                                     std::string_view TypeName) {
+  if (!SendAllowed()) return;
+  InternalSend(MsgType, MsgContent, Msg, LinesText(Details), TypeName);
+}
+
+void TQuillmarLogger::Clear() {
+  if (!SendAllowed()) return;
+  SendTextMsg(qmmClear, {}, {});
+}
+
+}  // namespace quillmar

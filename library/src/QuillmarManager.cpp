@@ -1,0 +1,128 @@
+// The manager: identity, switches, default destination and connection.
+#include <quillmar/QuillmarManager.h>
+
+#include <quillmar/QuillmarDestination.h>
+#include <quillmar/QuillmarPlatform.h>
+#include <quillmar/QuillmarTransports.h>
+#include <quillmar/rtl/DateTime.h>
+
+#include <chrono>
+#include <string>
+
+#include <unistd.h>
+
+namespace quillmar {
+namespace {
+
+std::int64_t SteadyNanoseconds() noexcept {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+namespace detail {
+
+TTimeStamp AdvanceTimeStamp(TTimeStamp Base, std::int64_t Elapsed,
+                            std::int64_t Frequency) noexcept {
+  constexpr std::int64_t kMsPerDay = 86'400'000;
+  // Whole seconds and the rest apart, so that no product overflows.
+  const std::int64_t seconds = Elapsed / Frequency;
+  const std::int64_t restMs = Elapsed % Frequency * 1000;
+  std::int64_t ms = seconds * 1000 + restMs / Frequency;
+  const std::int64_t twiceFraction = restMs % Frequency * 2;
+  if (twiceFraction > Frequency || (twiceFraction == Frequency && ms % 2 != 0)) ++ms;
+
+  const std::int64_t total = std::int64_t{Base.Time} + ms;
+  TTimeStamp result;
+  result.Time = static_cast<std::int32_t>(total % kMsPerDay);
+  result.Date = static_cast<std::int32_t>(Base.Date + total / kMsPerDay);
+  return result;
+}
+
+}  // namespace detail
+
+TQuillmarManager::TQuillmarManager() {
+  ConnectUsingCopyData(mfDefault);
+  FDefaultDestination = std::make_unique<TQuillmarDestination>(nullptr);
+  FDefaultDestination->Viewer().SetActive(true);
+  SetLogAsserts(laNormal);
+  SetEnabled(true);
+  FAppName = GetAppExeName();
+  FComputerName = GetComputerNameText();
+  FProcessID = static_cast<std::uint32_t>(::getpid());
+  SetEncodeNonvisibleCharacters(false);
+
+  // The wall clock is read once; from then on only the steady clock counts.
+  FFrequency = 1'000'000'000;
+  FHighPerfTiming = std::chrono::steady_clock::is_steady;
+  FBaseTimeStamp = DateTimeToTimeStamp(Now());
+  FBaseCount = SteadyNanoseconds();
+}
+
+TQuillmarManager::~TQuillmarManager() {
+  FThreadMap.clear();
+  FDefaultDestination.reset();
+  FDefaultConnection.reset();  // last: withdraws its registrations
+}
+
+void TQuillmarManager::ShutDown() {
+  SetEnabled(false);
+  {
+    std::lock_guard lock(FThreadMapCriticalSection);
+    FThreadMap.clear();
+  }
+  // The default destination stays: a late logger may still look at it.
+  FDefaultConnection.reset();
+}
+
+TTimeStamp TQuillmarManager::GetTimeStamp() const noexcept {
+  if (!FHighPerfTiming) return DateTimeToTimeStamp(Now());
+  return detail::AdvanceTimeStamp(FBaseTimeStamp, SteadyNanoseconds() - FBaseCount, FFrequency);
+}
+
+void TQuillmarManager::SetDefaultDestination(const TQuillmarDestination* Value) {
+  if (Value != nullptr) {
+    FDefaultDestination->Assign(Value);
+    return;
+  }
+  FDefaultDestination->Clear();
+  FDefaultDestination->Viewer().SetActive(true);
+}
+
+void TQuillmarManager::ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat) {
+  FDefaultConnection.reset();
+  auto connection = std::make_unique<TQuillmarCopyDataConnection>();
+  connection->SetMessageFormat(MsgFormat);
+  FDefaultConnection = std::move(connection);
+}
+
+void TQuillmarManager::ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
+                                       TQuillmarMessageFormat MsgFormat) {
+  FDefaultConnection.reset();
+  auto connection = std::make_unique<TQuillmarTcpConnection>(Host, Port);
+  connection->SetMessageFormat(MsgFormat);
+  FDefaultConnection = std::move(connection);
+}
+
+void TQuillmarManager::ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat) {
+  FDefaultConnection.reset();
+  auto connection = std::make_unique<TQuillmarTcpConnection>(Host);
+  connection->SetMessageFormat(MsgFormat);
+  FDefaultConnection = std::move(connection);
+}
+
+void TQuillmarManager::ConnectUsingTcp(TQuillmarMessageFormat MsgFormat) {
+  FDefaultConnection.reset();
+  auto connection = std::make_unique<TQuillmarTcpConnection>();
+  connection->SetMessageFormat(MsgFormat);
+  FDefaultConnection = std::move(connection);
+}
+
+void TQuillmarManager::UseConnection(std::unique_ptr<TQuillmarConnection> Connection) {
+  FDefaultConnection.reset();
+  FDefaultConnection = std::move(Connection);
+}
+
+}  // namespace quillmar

@@ -1,0 +1,39 @@
+// Starting the dispatcher program and keeping no zombie behind.
+//
+// The dispatcher is spawned in a session of its own, with default signal
+// handling, standard input and output on /dev/null and none of our other
+// descriptors. The library starts no thread and installs no SIGCHLD handler,
+// so a spawned dispatcher that outlives its start-up wait is adopted into a
+// process-wide list and reaped when its link is seen broken or when it is
+// closed.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+
+namespace quillmar::detail {
+
+// True for an existing regular file this process may execute. A name without
+// "/" is looked up in the current folder, not along PATH.
+bool IsExecutableFile(const std::string& Path) noexcept;
+
+// Spawns Path without arguments, detached. Returns its pid, or -1.
+pid_t SpawnDetached(const std::string& Path) noexcept;
+
+// Reaps Pid if it has ended; true when it has (or is not our child).
+bool ChildEnded(pid_t Pid) noexcept;
+
+// Sends SIGTERM to Pid.
+bool TerminateProcess(pid_t Pid) noexcept;
+
+// Remembers a spawned child that is still running, to reap it later.
+void AdoptChild(pid_t Pid);
+
+// Reaps every adopted child that has ended.
+void ReapAdoptedChildren() noexcept;
+
+// If Pid is an adopted child, waits up to Timeout for it to end and reaps it.
+void AwaitAdoptedChild(pid_t Pid, std::chrono::milliseconds Timeout) noexcept;
+
+}  // namespace quillmar::detail
