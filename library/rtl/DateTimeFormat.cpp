@@ -67,7 +67,7 @@ TToken TokenAt(std::string_view f, std::size_t& pos) {
   }
   if (c == '/' || c == ':') {
     ++pos;
-    return {c == '/' ? TKind::DateSep : TKind::TimeSep};
+    return {c == '/' ? TKind::DateSep : TKind::TimeSep, 1, {}};
   }
   if (Lower(c) == 'a') {
     static constexpr struct { std::string_view Text; TKind Kind; } kA[] = {

@@ -15,6 +15,7 @@ namespace {
 struct TToken {
   char Spec = 0;
   std::string_view Text;
+  bool NoPad = false;  // GNU "%-d": no leading zero
 };
 using TTokens = std::vector<TToken>;
 
@@ -42,7 +43,7 @@ std::string_view Expansion(char c, const TPosixLocaleData& d) {
 void Tokenize(std::string_view f, const TPosixLocaleData& d, int depth, TTokens& out) {
   std::size_t lit = 0, i = 0;
   auto flush = [&](std::size_t end) {
-    if (end > lit) out.push_back({0, f.substr(lit, end - lit)});
+    if (end > lit) out.push_back({0, f.substr(lit, end - lit), false});
     lit = end;
   };
   while (i < f.size()) {
@@ -52,28 +53,39 @@ void Tokenize(std::string_view f, const TPosixLocaleData& d, int depth, TTokens&
     }
     flush(i);
     std::size_t j = i + 1;
-    // GNU flags and widths ("%-d", "%_H") and the E/O modifiers change nothing we show.
+    bool noPad = false;
+    // Of the GNU flags and widths ("%-d", "%_H") and the E/O modifiers only "-" changes what we show.
     while (j < f.size() && (std::string_view("_-0^#").find(f[j]) != std::string_view::npos ||
                             (f[j] >= '0' && f[j] <= '9')))
-      ++j;
+      noPad |= f[j++] == '-';
     if (j < f.size() && (f[j] == 'E' || f[j] == 'O')) ++j;
     if (j == f.size()) break;
     const char c = f[j];
     i = lit = j + 1;
     if (c == '%') {
-      out.push_back({0, "%"});
+      out.push_back({0, "%", false});
     } else if (c == 'n' || c == 't') {
-      out.push_back({0, c == 'n' ? "\n" : "\t"});
+      out.push_back({0, c == 'n' ? "\n" : "\t", false});
     } else if (std::string_view("rTRDFxXc").find(c) != std::string_view::npos) {
       if (depth < 4) Tokenize(Expansion(c, d), d, depth + 1, out);  // a locale that names itself stops here
     } else {
-      out.push_back({c, {}});
+      out.push_back({c, {}, noPad});
     }
   }
   flush(f.size());
 }
 
-std::string_view SpecText(char c) {
+std::string_view SpecText(char c, bool noPad) {
+  if (noPad) {
+    switch (c) {
+      case 'd': return "d";
+      case 'm': return "m";
+      case 'H': case 'I': return "h";
+      case 'M': return "n";
+      case 'S': return "s";
+      default: break;
+    }
+  }
   switch (c) {
     case 'a': return "ddd";
     case 'A': return "dddd";
@@ -125,7 +137,7 @@ std::string Render(const TTokens& toks, std::string_view dateSep, std::string_vi
       lastLetter = 0;
       continue;
     }
-    const auto s = SpecText(t.Spec);
+    const auto s = SpecText(t.Spec, t.NoPad);
     if (s.empty()) continue;
     if (s.front() == lastLetter) out += "\"\"";  // keeps "%d%d" two runs, not one "dddd"
     out += s;
@@ -165,7 +177,7 @@ TTokens DateOnly(const TTokens& all) {
   TTokens head(all.begin(), first), tail(last, all.end());
   TrimLiterals(head, true);
   TrimLiterals(tail, false);
-  if (!head.empty() && !tail.empty()) head.push_back({0, " "});
+  if (!head.empty() && !tail.empty()) head.push_back({0, " ", false});
   head.insert(head.end(), tail.begin(), tail.end());
   for (auto& t : head) {
     if (t.Spec == 'a') t.Spec = 'A';

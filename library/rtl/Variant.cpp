@@ -5,6 +5,8 @@
 namespace quillmar {
 namespace detail {
 
+void TVarArrayDeleter::operator()(TVarArrayData* data) const noexcept { delete data; }
+
 bool IsStringType(TVarType T) noexcept {
   return T == varOleStr || T == varStrArg || T == varString || T == varUString;
 }
@@ -93,7 +95,7 @@ Variant Variant::ByRef(Variant& Target) noexcept {
 
 Variant::Variant(const Variant& other)
     : FVType(other.FVType), FData(other.FData), FString(other.FString),
-      FArray(other.FArray ? std::make_unique<TVarArrayData>(*other.FArray) : nullptr) {}
+      FArray(other.FArray ? new TVarArrayData(*other.FArray) : nullptr) {}
 
 Variant::Variant(Variant&& other) noexcept
     : FVType(other.FVType), FData(other.FData), FString(std::move(other.FString)),
@@ -176,6 +178,8 @@ bool VarIsStr(const Variant& V) noexcept { return detail::IsStringType(V.Deref()
 
 Variant VarArrayCreate(std::initializer_list<std::int32_t> Bounds, TVarType ElementType) {
   constexpr std::size_t kMaxDims = 64;
+  // Each element is a whole Variant; this bounds an array near a gigabyte.
+  constexpr std::int64_t kMaxElements = std::int64_t{1} << 24;
   if (Bounds.size() < 2 || Bounds.size() % 2 != 0 || Bounds.size() / 2 > kMaxDims ||
       !detail::IsArrayElementType(ElementType)) {
     throw EVariantArrayCreateError("Error creating variant or safe array");
@@ -185,7 +189,7 @@ Variant VarArrayCreate(std::initializer_list<std::int32_t> Bounds, TVarType Elem
   std::int64_t total = 1;
   for (const auto* b = Bounds.begin(); b != Bounds.end(); b += 2) {
     const std::int64_t count = static_cast<std::int64_t>(b[1]) - b[0] + 1;
-    if (count < 0 || count > INT32_MAX || (count > 0 && total > INT32_MAX / count)) {
+    if (count < 0 || count > kMaxElements || (count > 0 && total > kMaxElements / count)) {
       throw EVariantArrayCreateError("Error creating variant or safe array");
     }
     total *= count;

@@ -46,7 +46,7 @@ struct VariantAccess {
   static Variant MakeArray(std::unique_ptr<detail::TVarArrayData> data) {
     Variant v;
     v.FVType = static_cast<TVarType>(varArray | data->ElementType);
-    v.FArray = std::move(data);
+    v.FArray.reset(data.release());
     return v;
   }
 };

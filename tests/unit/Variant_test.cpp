@@ -11,6 +11,7 @@ namespace {
 
 class VariantTest : public testing::Test {
  protected:
+  void SetUp() override { SetFormatSettings(TFormatSettings::UnitedStates()); }
   TFormatSettings us = TFormatSettings::UnitedStates();
   std::string Text(const Variant& v) { return VarToStr(v, us); }
 };
@@ -220,6 +221,8 @@ TEST_F(VariantTest, BadArrayDeclarationsAreRejected) {
   // Sizes that overflow are refused before anything is allocated.
   EXPECT_THROW(VarArrayCreate({INT32_MIN, INT32_MAX}, varByte), EVariantArrayCreateError);
   EXPECT_THROW(VarArrayCreate({0, 65535, 0, 65535}, varByte), EVariantArrayCreateError);
+  EXPECT_THROW(VarArrayCreate({0, 4096, 0, 4095}, varByte), EVariantArrayCreateError);
+  EXPECT_EQ(VarArrayHighBound(VarArrayCreate({1, 4096, 0, 1}, varByte), 1), 4096);
 }
 
 TEST_F(VariantTest, ConversionBetweenTypes) {

@@ -77,7 +77,10 @@ QUILLMAR_DECLARE_EXCEPTION(EVariantArrayCreateError, EVariantError);
 
 namespace detail {
 struct TVarArrayData;
-}
+struct TVarArrayDeleter {
+  void operator()(TVarArrayData* data) const noexcept;
+};
+}  // namespace detail
 
 class Variant {
  public:
@@ -103,6 +106,11 @@ class Variant {
   Variant(std::string_view v) : FVType(varUString), FString(v) {}
   Variant(const std::string& v) : FVType(varUString), FString(v) {}
   Variant(const char* v) : Variant(v ? std::string_view(v) : std::string_view()) {}
+  // Not silently an integer or a Boolean: say which variant is meant.
+  Variant(char) = delete;
+  Variant(char16_t) = delete;
+  template <class T>
+  Variant(T*) = delete;
 
   // Text held under another string type code: varOleStr, varStrArg,
   // varString or varUString. Other codes raise EVariantTypeCastError.
@@ -155,7 +163,7 @@ class Variant {
   TVarType FVType = varEmpty;
   Payload FData{};
   std::string FString;
-  std::unique_ptr<detail::TVarArrayData> FArray;
+  std::unique_ptr<detail::TVarArrayData, detail::TVarArrayDeleter> FArray;
 };
 
 // Null and Unassigned (empty) values.
@@ -198,8 +206,9 @@ Variant VarAsType(const Variant& V, TVarType VarType);
 // Arrays. Bounds are pairs of low and high bound, one pair per dimension
 // ({0, 9} is ten elements; high = low - 1 is an empty dimension). Elements
 // start as empty (varVariant) or zero / false / "" of ElementType, which is
-// any held simple type or varVariant. Bad bounds or element types raise
-// EVariantArrayCreateError; dimensions are numbered from 1.
+// any held simple type or varVariant. Bad bounds or element types, and more
+// than 16,777,216 elements, raise EVariantArrayCreateError; dimensions are
+// numbered from 1.
 Variant VarArrayCreate(std::initializer_list<std::int32_t> Bounds, TVarType ElementType);
 // A one-dimensional varVariant array of the values, bounds 0..size-1.
 Variant VarArrayOf(std::initializer_list<Variant> Values);
