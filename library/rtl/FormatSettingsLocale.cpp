@@ -41,7 +41,7 @@ std::string Item(nl_item item, locale_t loc) {
 void ReadEras(locale_t loc, TPosixLocaleData& d) {
   const char* p = nl_langinfo_l(ERA, loc);
   if (!p || !*p) return;
-#ifdef _NL_TIME_ERA_NUM_ENTRIES
+#if defined(__GLIBC__)
   // glibc separates the entries by NULs and gives their count separately.
   const auto count = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(
       nl_langinfo_l(_NL_TIME_ERA_NUM_ENTRIES, loc)));

@@ -2,8 +2,6 @@
 #include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/TypeInfo.h>
 
-#include <cstdlib>
-
 namespace quillmar {
 namespace detail {
 

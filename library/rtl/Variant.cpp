@@ -140,7 +140,9 @@ bool operator==(const Variant& a, const Variant& b) {
     const TVarArrayData& y = *b.FArray;
     if (x.Bounds.size() != y.Bounds.size()) return false;
     for (std::size_t i = 0; i < x.Bounds.size(); ++i) {
-      if (x.Bounds[i].Low != y.Bounds[i].Low || x.Bounds[i].Count != y.Bounds[i].Count) return false;
+      const auto& p = x.Bounds[i];
+      const auto& q = y.Bounds[i];
+      if (p.Low != q.Low || p.Count != q.Count) return false;
     }
     return x.Elements == y.Elements;
   }

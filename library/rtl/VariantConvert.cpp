@@ -225,8 +225,12 @@ std::int32_t Variant::AsInteger() const {
 }
 double Variant::AsDouble() const { return VariantAccess::D(VarAsType(*this, varDouble)); }
 bool Variant::AsBoolean() const { return VariantAccess::B(VarAsType(*this, varBoolean)); }
-Currency Variant::AsCurrency() const { return Currency(VariantAccess::I(VarAsType(*this, varCurrency))); }
-TDateTime Variant::AsDateTime() const { return TDateTime(VariantAccess::D(VarAsType(*this, varDate))); }
+Currency Variant::AsCurrency() const {
+  return Currency(VariantAccess::I(VarAsType(*this, varCurrency)));
+}
+TDateTime Variant::AsDateTime() const {
+  return TDateTime(VariantAccess::D(VarAsType(*this, varDate)));
+}
 std::string Variant::AsString() const { return VarToStr(*this); }
 
 }  // namespace quillmar

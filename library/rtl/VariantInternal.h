@@ -35,7 +35,9 @@ struct VariantAccess {
   static void SetType(Variant& v, TVarType t) noexcept { v.FVType = t; }
   static std::int64_t& I(Variant& v) noexcept { return v.FData.I; }
   static std::int64_t I(const Variant& v) noexcept { return v.FData.I; }
-  static std::uint64_t U(const Variant& v) noexcept { return static_cast<std::uint64_t>(v.FData.I); }
+  static std::uint64_t U(const Variant& v) noexcept {
+    return static_cast<std::uint64_t>(v.FData.I);
+  }
   static double D(const Variant& v) noexcept { return v.FData.D; }
   static float S(const Variant& v) noexcept { return v.FData.S; }
   static bool B(const Variant& v) noexcept { return v.FData.B; }

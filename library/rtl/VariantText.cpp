@@ -4,9 +4,7 @@
 #include <quillmar/rtl/Format.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <iterator>
-#include <system_error>
 
 namespace quillmar {
 namespace {
@@ -48,8 +46,8 @@ double SingleAsDecimal(float value) {
 
 std::string CurrencyText(Currency value, const TFormatSettings& settings) {
   const bool negative = value.Value < 0;
-  const std::uint64_t magnitude =
-      negative ? 0 - static_cast<std::uint64_t>(value.Value) : static_cast<std::uint64_t>(value.Value);
+  const auto bits = static_cast<std::uint64_t>(value.Value);
+  const std::uint64_t magnitude = negative ? 0 - bits : bits;
   std::string text = negative ? "-" : "";
   text += std::to_string(magnitude / 10000);
   unsigned frac = static_cast<unsigned>(magnitude % 10000);

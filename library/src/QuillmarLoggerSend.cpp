@@ -120,36 +120,16 @@ std::int32_t TQuillmarLogger::SendTextMsg(std::int32_t MsgType, std::string_view
   return InternalSend(MsgType, qmmText, Msg, {}, TypeName);
 }
 
-void TQuillmarLogger::SendMsgDetails(std::int32_t MsgContent, std::string_view Msg,
-                                     const TStrings& Details, std::string_view TypeName) {
-  if (!SendAllowed()) return;
-  InternalSend(qmmInfo, MsgContent, Msg, Details.Text(), TypeName);
-}
-
-void TQuillmarLogger::SendMsgDetails(std::int32_t MsgType, std::int32_t MsgContent,
-                                     std::string_view Msg, const TStrings& Details,
-                                     std::string_view TypeName) {
-  if (!SendAllowed()) return;
+void TQuillmarLogger::SendLines(std::int32_t MsgType, std::int32_t MsgContent,
+                                std::string_view Msg, const TStrings& Details,
+                                std::string_view TypeName) {
   InternalSend(MsgType, MsgContent, Msg, Details.Text(), TypeName);
 }
 
-void TQuillmarLogger::SendMsgDetails(std::int32_t MsgContent, std::string_view Msg,
-                                     std::span<const std::string> Details,
-                                     std::string_view TypeName) {
-  if (!SendAllowed()) return;
-  InternalSend(qmmInfo, MsgContent, Msg, LinesText(Details), TypeName);
-}
-
-void TQuillmarLogger::SendMsgDetails(std::int32_t MsgType, std::int32_t MsgContent,
-                                     std::string_view Msg, std::span<const std::string> Details,
-                                     std::string_view TypeName) {
-  if (!SendAllowed()) return;
+void TQuillmarLogger::SendLines(std::int32_t MsgType, std::int32_t MsgContent,
+                                std::string_view Msg, std::span<const std::string> Details,
+                                std::string_view TypeName) {
   InternalSend(MsgType, MsgContent, Msg, LinesText(Details), TypeName);
-}
-
-void TQuillmarLogger::Clear() {
-  if (!SendAllowed()) return;
-  SendTextMsg(qmmClear, {}, {});
 }
 
 }  // namespace quillmar

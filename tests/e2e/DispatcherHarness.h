@@ -69,6 +69,9 @@ class DispatcherHarness {
   bool WaitForViewer(std::string_view Needle) const {
     return FProcess->WaitFor(ChildProcess::Out, Needle);
   }
+  bool WaitForReport(std::string_view Needle) const {
+    return FProcess->WaitFor(ChildProcess::Err, Needle);
+  }
 
  private:
   std::string FSocketPath;

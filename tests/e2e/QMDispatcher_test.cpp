@@ -11,6 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -131,7 +134,7 @@ TEST_F(QMDispatcherTest, FileDestinationGetsOneEscapedJsonObjectPerMessageAndNoV
   EXPECT_THAT(dispatcher->Viewer(), Not(HasSubstr("say")));
 
   const std::string file = folder.Path() + "/logs/deep/app.qlog.jsonl";
-  EXPECT_THAT(dispatcher->Reports(), HasSubstr("writing JSON lines to " + file));
+  EXPECT_TRUE(dispatcher->WaitForReport("writing JSON lines to " + file)) << dispatcher->Reports();
   const std::vector<std::string> lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 2u);
   const std::string variable = std::regex_replace(
@@ -179,9 +182,9 @@ TEST_F(QMDispatcherTest, UndeliverableKindsAreReportedOncePerRegistration) {
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-B", "two")), 1);
   ASSERT_TRUE(dispatcher->WaitForViewer("Info: two\n"));  // the viewer part is delivered
 
+  ASSERT_TRUE(dispatcher->WaitForReport("TCP destination not delivered"));
+  ASSERT_TRUE(dispatcher->WaitForReport("HTTP destination not delivered"));
   const std::string reports = dispatcher->Reports();
-  EXPECT_THAT(reports, HasSubstr("TCP destination not delivered"));
-  EXPECT_THAT(reports, HasSubstr("HTTP destination not delivered"));
   EXPECT_EQ(reports.find("TCP destination"), reports.rfind("TCP destination")) << reports;
   EXPECT_THAT(reports, Not(HasSubstr("hunter2")));
 }
@@ -190,7 +193,7 @@ TEST_F(QMDispatcherTest, UnreadableDestinationIsRefused) {
   RawLink link = Link(Transport::Local);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-C", "Bogus[x=1]")), 0);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-C", "File[Path=/tmp/x;Nope=1]")), 0);
-  EXPECT_THAT(dispatcher->Reports(), HasSubstr("Bogus is not recognized"));
+  EXPECT_TRUE(dispatcher->WaitForReport("Bogus is not recognized"));
 }
 
 TEST_F(QMDispatcherTest, FilePathsThatCouldLeadElsewhereAreRefused) {
@@ -206,7 +209,8 @@ TEST_F(QMDispatcherTest, FilePathsThatCouldLeadElsewhereAreRefused) {
     const std::string destination = c.Destination ? c.Destination : "File[Path=" + sneaky + "]";
     EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-D", destination)), 1);
     EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-D", "refused")), 1);
-    EXPECT_THAT(dispatcher->Reports(), HasSubstr("'" + c.Target + "' is not an absolute path"));
+    EXPECT_TRUE(dispatcher->WaitForReport("'" + c.Target + "' is not an absolute path"))
+        << dispatcher->Reports();
   }
   EXPECT_FALSE(fs::exists(folder.Path() + "/b"));
   EXPECT_FALSE(fs::exists(fs::current_path() / "relative"));

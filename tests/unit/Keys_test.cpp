@@ -25,7 +25,9 @@ TEST(Keys, NameTable) {
   for (const Row& r : rows) EXPECT_EQ(KeyName(r.key), r.name) << r.key;
 
   int named = 0;
-  for (int key = 0; key <= 0xFFFF; ++key) named += KeyName(static_cast<std::uint16_t>(key)).empty() ? 0 : 1;
+  for (int key = 0; key <= 0xFFFF; ++key) {
+    named += KeyName(static_cast<std::uint16_t>(key)).empty() ? 0 : 1;
+  }
   EXPECT_EQ(named, 131);
 }
 

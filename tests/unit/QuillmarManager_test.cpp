@@ -20,6 +20,18 @@
 namespace quillmar {
 namespace {
 
+// A logger that sends from a static destructor, after the library's
+// shut-down; only the shut-down test's child process sets it.
+TQuillmarLogger* gLateLogger = nullptr;
+struct TLateWords {
+  ~TLateWords() {
+    if (gLateLogger == nullptr) return;
+    TStringList none;
+    gLateLogger->SendMsgDetails(qmmText, "after", none, {});
+    std::fprintf(stderr, "late %d %d\n", gLateLogger->SendAllowed(), QuillmarManager->Enabled());
+  }
+} gLateWords;  // made before the library starts, so destroyed after it shut down
+
 // Runs before main, in whatever order the linker picked for initialisers.
 const bool kEnabledBeforeMain = QuillmarManager->Enabled() && Quillmar->Enabled();
 const std::string kAppNameBeforeMain = QuillmarManager->AppName();
@@ -48,11 +60,15 @@ TEST(ManagerClock, RoundsToTheNearestMillisecondHalvesToEven) {
   };
   for (const Case c : {Case{0, 1000}, Case{499'999, 1000}, Case{500'000, 1000},
                        Case{500'001, 1001}, Case{1'500'000, 1002}, Case{2'500'000, 1002},
-                       Case{3'999'999'999, 4'999'000 + 1000}}) {
+                       Case{3'999'999'999, 5000}}) {
     const TTimeStamp t = detail::AdvanceTimeStamp(base, c.ElapsedNs, 1'000'000'000);
     EXPECT_EQ(t.Time, c.Time) << c.ElapsedNs;
     EXPECT_EQ(t.Date, 700000) << c.ElapsedNs;
   }
+  // A hundred days of nanoseconds do not overflow.
+  const TTimeStamp late = detail::AdvanceTimeStamp(base, 8'640'000'000'000'000 + 2'500'000, 1'000'000'000);
+  EXPECT_EQ(late.Time, 1002);
+  EXPECT_EQ(late.Date, 700100);
   // Another counter rate: 3 ticks per millisecond, 1.5 ms is 4.5 ticks.
   EXPECT_EQ(detail::AdvanceTimeStamp(base, 4, 3000).Time, 1001);
   EXPECT_EQ(detail::AdvanceTimeStamp(base, 5, 3000).Time, 1002);
@@ -181,15 +197,10 @@ TEST(ManagerShutDownDeathTest, AtExitTheGlobalLoggerGoesFirstThenTheDefaultConne
       {
         QuillmarManager->UseConnection(std::make_unique<TPrintingConnection>("default"));
         Quillmar->UseConnection(std::make_unique<TPrintingConnection>("global"));
-        static TQuillmarLogger* late = new TQuillmarLogger;  // outlives the shut-down
+        gLateLogger = new TQuillmarLogger;  // never deleted: outlives the shut-down
         TStringList none;
         Quillmar->SendMsgDetails(qmmText, "a", none, {});
-        late->SendMsgDetails(qmmText, "b", none, {});
-        std::atexit([] {  // runs after the library's shut-down
-          TStringList none;
-          late->SendMsgDetails(qmmText, "after", none, {});
-          std::fprintf(stderr, "late %d %d\n", late->SendAllowed(), QuillmarManager->Enabled());
-        });
+        gLateLogger->SendMsgDetails(qmmText, "b", none, {});
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),

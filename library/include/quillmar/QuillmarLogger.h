@@ -33,10 +33,17 @@
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/QuillmarPlatform.h>
 #include <quillmar/rtl/Component.h>
+#include <quillmar/rtl/DynArray.h>
+#include <quillmar/rtl/Format.h>
+#include <quillmar/rtl/Keys.h>
 #include <quillmar/rtl/Strings.h>
+#include <quillmar/rtl/TypeInfo.h>
 #include <quillmar/rtl/Types.h>
+#include <quillmar/rtl/Variant.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +51,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quillmar {
@@ -145,15 +153,25 @@ class TQuillmarLogger : public TComponent {
   // A message with details given as lines: each line followed by CR LF, the
   // last one included. The first form sends type qmmInfo.
   void SendMsgDetails(std::int32_t MsgContent, std::string_view Msg, const TStrings& Details,
-                      std::string_view TypeName);
+                      std::string_view TypeName) {
+    if (SendAllowed()) SendLines(qmmInfo, MsgContent, Msg, Details, TypeName);
+  }
   void SendMsgDetails(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
-                      const TStrings& Details, std::string_view TypeName);
+                      const TStrings& Details, std::string_view TypeName) {
+    if (SendAllowed()) SendLines(MsgType, MsgContent, Msg, Details, TypeName);
+  }
   void SendMsgDetails(std::int32_t MsgContent, std::string_view Msg,
-                      std::span<const std::string> Details, std::string_view TypeName);
+                      std::span<const std::string> Details, std::string_view TypeName) {
+    if (SendAllowed()) SendLines(qmmInfo, MsgContent, Msg, Details, TypeName);
+  }
   void SendMsgDetails(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
-                      std::span<const std::string> Details, std::string_view TypeName);
+                      std::span<const std::string> Details, std::string_view TypeName) {
+    if (SendAllowed()) SendLines(MsgType, MsgContent, Msg, Details, TypeName);
+  }
   // Asks the viewer to empty its log (type qmmClear).
-  void Clear();
+  void Clear() {
+    if (SendAllowed()) SendTextMsg(qmmClear, {}, {});
+  }
 
   // ---- Connection ----
 
@@ -191,13 +209,270 @@ class TQuillmarLogger : public TComponent {
 
   // ---- Scratch pad: Write (QuillmarLoggerScratchPad.cpp) ----
 
+  // Each Write updates one line of the viewer's scratch pad: a message of
+  // type qmmScratchPad whose text is LineID, "@" and the line's new text.
+  // LineID goes out as given ("@" and letter case included). The forms with
+  // a caption Msg write Msg, " = " and the value; the others the value
+  // alone. Numbers follow the process's format settings, as Format does.
+  //
+  //   Logger.Write("Counter", "Count", 5);        // Counter@Count = 5
+  //   Logger.Write("Mouse Cursor", TPoint{12, 7}); // Mouse Cursor@( 12, 7 )
+  //   Logger.Write("Status", "%d of %d", {3, 9});  // Status@3 of 9
+
+  // The integer types the integer Write takes: every signed one, and the
+  // unsigned ones up to 32 bits. bool and the character types are not
+  // integers here.
+  template <class T>
+  static constexpr bool kWriteInteger =
+      std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+      !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
+      !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
+      (std::is_signed_v<T> || sizeof(T) <= sizeof(std::uint32_t));
+
+  void Write(std::string_view LineID, std::string_view Value);
+  void Write(std::string_view LineID, std::string_view Msg, std::string_view Value);
+  // Fmt formatted with Args. When they do not fit, no line is written and an
+  // error message (type qmmError) goes out instead: "Write Error: Format
+  // '<Fmt>' invalid or incompatible with argument". Other failures raise.
+  void Write(std::string_view LineID, std::string_view Fmt, TFormatArgs Args);
+  void Write(std::string_view LineID, std::string_view Fmt, std::initializer_list<TVarRec> Args);
+  // Signed integers in decimal ("%d": Integer, Int64), unsigned ones as
+  // "%u". Templates, so that a braced argument list such as {3} picks the
+  // formatted Write rather than an integer.
+  template <class T>
+    requires kWriteInteger<T>
+  void Write(std::string_view LineID, T Value) {
+    if (!SendAllowed()) return;
+    WriteLine(std::is_signed_v<T> ? "%s@%d" : "%s@%u", {LineID, Value});
+  }
+  template <class T>
+    requires kWriteInteger<T>
+  void Write(std::string_view LineID, std::string_view Msg, T Value) {
+    if (!SendAllowed()) return;
+    WriteLine(std::is_signed_v<T> ? "%s@%s = %d" : "%s@%s = %u", {LineID, Msg, Value});
+  }
+  // A Cardinal: "$" and upper-case hexadecimal digits when AsHex, else the
+  // decimal.
+  void Write(std::string_view LineID, std::uint32_t Value, bool AsHex);
+  void Write(std::string_view LineID, std::string_view Msg, std::uint32_t Value, bool AsHex);
+  // Grouped, with Precision decimals (0 to 18; any other value gives 2).
+  void Write(std::string_view LineID, long double Value, int Precision);
+  void Write(std::string_view LineID, std::string_view Msg, long double Value, int Precision);
+  // "True" or "False"; after a non-empty Msg, " =" unless Msg ends in "="
+  // or ":", then " True" or " False". Only a bool matches: a pointer or a
+  // string literal never becomes one.
+  template <class B>
+    requires std::is_same_v<B, bool>
+  void Write(std::string_view LineID, B Value) {
+    if (!SendAllowed()) return;
+    WriteBoolean(LineID, {}, Value);
+  }
+  template <class B>
+    requires std::is_same_v<B, bool>
+  void Write(std::string_view LineID, std::string_view Msg, B Value) {
+    if (!SendAllowed()) return;
+    WriteBoolean(LineID, Msg, Value);
+  }
+  // "( X, Y )", "( x, y )" and "( Left, Top, Right, Bottom )".
+  void Write(std::string_view LineID, TPoint Value);
+  void Write(std::string_view LineID, std::string_view Msg, TPoint Value);
+  void Write(std::string_view LineID, TSmallPoint Value);
+  void Write(std::string_view LineID, std::string_view Msg, TSmallPoint Value);
+  void Write(std::string_view LineID, const TRect& Value);
+  void Write(std::string_view LineID, std::string_view Msg, const TRect& Value);
+  // The colour's name and RGB channels, "clRed( 255, 0, 0 )" (a system
+  // colour shows its current value); a non-empty Msg and ": " before it.
+  void WriteColor(std::string_view LineID, TColor Value);
+  void WriteColor(std::string_view LineID, std::string_view Msg, TColor Value);
+  // Money in the locale's currency format ("%m").
+  void WriteCurrency(std::string_view LineID, Currency Value);
+  void WriteCurrency(std::string_view LineID, std::string_view Msg, Currency Value);
+  // Formatted with Fmt, or with DateTimeFormat() when Fmt is empty.
+  void WriteDateTime(std::string_view LineID, TDateTime Value, std::string_view Fmt = {});
+  void WriteDateTime(std::string_view LineID, std::string_view Msg, TDateTime Value,
+                     std::string_view Fmt = {});
+
+ private:
+  // The cores every Write ends in; callers have tested SendAllowed().
+  void WriteLine(std::string_view Pattern, std::initializer_list<TVarRec> Args);
+  void WriteBoolean(std::string_view LineID, std::string_view Msg, bool Value);
+
+ public:
   // ---- Keys and mouse (QuillmarLoggerKeys.cpp) ----
+
+  // An input event as "Msg = <key text>", the key text being the key's name,
+  // its code as four upper-case hexadecimal digits and the modifier flags
+  // held: "Enter = VK_RETURN ($000D, [ssShift])". A key without a name
+  // leaves the name empty: " ($00A0, [])". Without MsgType the message is
+  // of type qmmInfo.
+  void SendKey(std::string_view Msg, std::uint16_t Key, const TShiftState& Shift);
+  void SendKey(std::int32_t MsgType, std::string_view Msg, std::uint16_t Key,
+               const TShiftState& Shift);
+  // A mouse button is reported as its virtual key: VK_LBUTTON, VK_RBUTTON,
+  // VK_MBUTTON.
+  void SendMouseButton(std::string_view Msg, TMouseButton Button, const TShiftState& Shift);
+  void SendMouseButton(std::int32_t MsgType, std::string_view Msg, TMouseButton Button,
+                       const TShiftState& Shift);
 
   // ---- Method tracing (QuillmarLoggerMethods.cpp) ----
 
+  // Mark the entry to a routine (type qmmEnterMethod) and each way out of
+  // it (qmmExitMethod, or qmmExitMethodCollapse for a viewer that folds the
+  // routine's messages away). The logger keeps no depth and checks no
+  // pairing.
+  //
+  // With an object, the text is "Class.Method", or "Class( Name ).Method"
+  // for a component with a name, and the message's TypeName is the class
+  // name; a null Obj gives the form without an object. With a Result, the
+  // method name becomes "Method = <Result>" (the standard variant-to-text
+  // conversion; empty and null give ""); a Result that has no text (an
+  // array, an error code) raises EVariantTypeCastError and nothing is sent.
+  //
+  //   Logger.EnterMethod(this, "Parse");            // TExpression.Parse
+  //   Logger.ExitMethod(this, "Evaluate", 42);      // TExpression.Evaluate = 42
+  //
+  // Virtual, so that a logger class can shape or route the trace; a form
+  // with an object calls the simpler forms through these slots.
+  virtual void EnterMethod(std::string_view MethodName);
+  virtual void EnterMethod(const TObject* Obj, std::string_view MethodName);
+  virtual void ExitMethod(std::string_view MethodName);
+  virtual void ExitMethod(const TObject* Obj, std::string_view MethodName);
+  virtual void ExitMethod(const TObject* Obj, std::string_view MethodName, const Variant& Result);
+  virtual void ExitMethodCollapse(std::string_view MethodName);
+  virtual void ExitMethodCollapse(const TObject* Obj, std::string_view MethodName);
+  virtual void ExitMethodCollapse(const TObject* Obj, std::string_view MethodName,
+                                  const Variant& Result);
+
   // ---- Colours (QuillmarLoggerColors.cpp) ----
 
+  // "Msg: name = RGB( r, g, b )", content qmmColor, TypeName "TColor", the
+  // details red, green and blue one per line. The name is that of Value as
+  // given (ColorToString: "clBtnFace", "$00123456"); the channels are those
+  // of ColorToRGB(Value), so a system colour shows its current colour.
+  void SendColor(std::string_view Msg, TColor Value);
+  void SendColor(std::int32_t MsgType, std::string_view Msg, TColor Value);
+  // An ARGB value $AARRGGBB: "Msg: name = RGB( r, g, b )  Alpha( a )",
+  // content qmmColor, TypeName "ARGB_Color", the details red, green, blue
+  // and alpha. The name is the triple's web colour name, else "#RRGGBB".
+  void SendColorARGB(std::string_view Msg, TAlphaColor Value);
+  void SendColorARGB(std::int32_t MsgType, std::string_view Msg, TAlphaColor Value);
+
   // ---- Arrays, enumerations and sets (QuillmarLoggerArrays.cpp) ----
+
+  // The elements of an array, one per details line in index order, with
+  // content qmmStrings, MsgText Msg and the TypeName of the element type:
+  // int32_t TIntegerDynArray, uint32_t TCardinalDynArray, uint16_t
+  // TWordDynArray, int16_t TSmallIntDynArray, uint8_t TByteDynArray, int8_t
+  // TShortIntDynArray, int64_t TInt64DynArray, float TSingleDynArray, double
+  // TDoubleDynArray, bool and TBooleanDynArray TBooleanDynArray, std::string
+  // TStringDynArray. Integers in decimal, Booleans "True" or "False", floats
+  // as "%.*n" with Precision (0..18 decimals; any other value gives 2). An
+  // empty array sends Msg with empty details. Vectors, std::arrays and C
+  // arrays convert to the spans; the elements are read during the call only.
+  void SendDynArray(std::string_view Msg, std::span<const std::int32_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::int32_t> DynArray);
+  void SendDynArray(std::string_view Msg, std::span<const std::uint32_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::uint32_t> DynArray);
+  void SendDynArray(std::string_view Msg, std::span<const std::uint16_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::uint16_t> DynArray);
+  void SendDynArray(std::string_view Msg, std::span<const std::int16_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::int16_t> DynArray);
+  void SendDynArray(std::string_view Msg, std::span<const std::uint8_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::uint8_t> DynArray);
+  void SendDynArray(std::string_view Msg, std::span<const std::int8_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::int8_t> DynArray);
+  void SendDynArray(std::string_view Msg, std::span<const std::int64_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::int64_t> DynArray);
+  void SendDynArray(std::string_view Msg, std::span<const float> DynArray, std::int32_t Precision);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const float> DynArray,
+                    std::int32_t Precision);
+  void SendDynArray(std::string_view Msg, std::span<const double> DynArray, std::int32_t Precision);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const double> DynArray,
+                    std::int32_t Precision);
+  void SendDynArray(std::string_view Msg, std::span<const bool> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const bool> DynArray);
+  // Booleans stored as bytes, any non-zero byte being True (DynArray.h).
+  void SendDynArray(std::string_view Msg, TBooleanDynArray DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, TBooleanDynArray DynArray);
+  void SendDynArray(std::string_view Msg, std::span<const std::string> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::string> DynArray);
+
+  // "Msg = name", content qmmText, no TypeName, where name is: the decimal
+  // value for integer types; "True" or "False" for Boolean and for an
+  // enumeration whose base starts below 0; otherwise the identifier at
+  // position Value of the base enumeration. A value without an identifier,
+  // and a null descriptor, give the decimal value.
+  void SendEnum(std::string_view Msg, PTypeInfo EnumTypeInfo, std::int32_t Value);
+  void SendEnum(std::int32_t MsgType, std::string_view Msg, PTypeInfo EnumTypeInfo,
+                std::int32_t Value);
+  // The same for a bool or an enumeration given a descriptor with
+  // QUILLMAR_ENUM or QUILLMAR_ENUM_INFO:
+  //   SendEnum("BorderStyle", bsSizeable)  ->  BorderStyle = bsSizeable
+  template <class E>
+    requires(std::is_enum_v<E> || std::is_same_v<E, bool>) &&
+            requires(E* p) { QuillmarTypeInfoOf(p); }
+  void SendEnum(std::string_view Msg, E Value) {
+    SendEnum(Msg, TypeInfo<E>(), static_cast<std::int32_t>(Value));
+  }
+  template <class E>
+    requires(std::is_enum_v<E> || std::is_same_v<E, bool>) &&
+            requires(E* p) { QuillmarTypeInfoOf(p); }
+  void SendEnum(std::int32_t MsgType, std::string_view Msg, E Value) {
+    SendEnum(MsgType, Msg, TypeInfo<E>(), static_cast<std::int32_t>(Value));
+  }
+
+  // "Msg: [a, b]", or "Msg: [ ]" for an empty set, content qmmText,
+  // TypeName the set type's name. Value points at the set's storage, laid
+  // out as TypeInfo.h says. Members read as: integers in decimal, character
+  // codes 32..127 quoted ('A') and others as #code, enumeration members as
+  // SendEnum names them, members of any other type "#invalid value#". When
+  // Info is not a set's descriptor, or its element range leaves 0..255 so
+  // that no storage could hold it, the error "SendSet Error: Value is not a
+  // set" is sent (type qmmError) instead and Value is not read.
+  void SendSet(std::string_view Msg, PTypeInfo Info, const void* Value);
+  void SendSet(std::int32_t MsgType, std::string_view Msg, PTypeInfo Info, const void* Value);
+  // The same for a set type declared with QUILLMAR_SET:
+  //   SendSet("Styles", TBorderStyles{bsNone, bsSizeable})  ->  Styles: [bsNone, bsSizeable]
+  // and for a bare TSet<E>, whose TypeName is "set of " and E's name.
+  template <class S>
+    requires requires(S* p, const S& s) { QuillmarTypeInfoOf(p); s.Data(); }
+  void SendSet(std::string_view Msg, const S& Value) {
+    SendSet(Msg, TypeInfo<S>(), Value.Data());
+  }
+  template <class S>
+    requires requires(S* p, const S& s) { QuillmarTypeInfoOf(p); s.Data(); }
+  void SendSet(std::int32_t MsgType, std::string_view Msg, const S& Value) {
+    SendSet(MsgType, Msg, TypeInfo<S>(), Value.Data());
+  }
+  template <class E>
+  void SendSet(std::string_view Msg, const TSet<E>& Value) {
+    SendSet(Msg, &TSetOf<E>::Info, Value.Data());
+  }
+  template <class E>
+  void SendSet(std::int32_t MsgType, std::string_view Msg, const TSet<E>& Value) {
+    SendSet(MsgType, Msg, &TSetOf<E>::Info, Value.Data());
+  }
+
+ private:
+  enum class TDynArrayKind : std::uint8_t;
+  void SendArrayLines(std::int32_t MsgType, std::string_view Msg, TDynArrayKind Kind,
+                      const void* Data, std::size_t Count, std::int32_t Precision);
+  // The descriptor of a TSet<E> that was not declared with QUILLMAR_SET.
+  template <class E>
+  struct TSetOf {
+    static constexpr std::string_view Prefix = "set of ";
+    static constexpr std::string_view Element = TypeInfo<E>()->Name;
+    static constexpr auto Name = [] {
+      std::array<char, Prefix.size() + Element.size()> text{};
+      for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = i < Prefix.size() ? Prefix[i] : Element[i - Prefix.size()];
+      return text;
+    }();
+    static constexpr TTypeInfo Info =
+        SetType(std::string_view(Name.data(), Name.size()), TypeInfo<E>());
+  };
+
+ public:
 
  protected:
   // The send pipeline every send ends in: stamps the message, offers it to
@@ -225,6 +500,10 @@ class TQuillmarLogger : public TComponent {
  private:
   friend struct detail::TLibrary;
 
+  void SendLines(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
+                 const TStrings& Details, std::string_view TypeName);
+  void SendLines(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
+                 std::span<const std::string> Details, std::string_view TypeName);
   bool DoSendMsg(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
                  std::string_view Details, std::string_view TypeName, TTimeStamp TimeStamp,
                  bool& Handled);

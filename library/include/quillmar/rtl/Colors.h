@@ -86,9 +86,9 @@ constexpr TColor RGB(std::uint8_t R, std::uint8_t G, std::uint8_t B) noexcept {
                             (static_cast<std::uint32_t>(B) << 16));
 }
 // The channels of a colour; bits 24..31 are ignored.
-constexpr std::uint8_t GetRValue(TColor C) noexcept { return static_cast<std::uint8_t>(C & 0xFF); }
-constexpr std::uint8_t GetGValue(TColor C) noexcept { return static_cast<std::uint8_t>((C >> 8) & 0xFF); }
-constexpr std::uint8_t GetBValue(TColor C) noexcept { return static_cast<std::uint8_t>((C >> 16) & 0xFF); }
+constexpr std::uint8_t GetRValue(TColor C) noexcept { return C & 0xFF; }
+constexpr std::uint8_t GetGValue(TColor C) noexcept { return (C >> 8) & 0xFF; }
+constexpr std::uint8_t GetBValue(TColor C) noexcept { return (C >> 16) & 0xFF; }
 
 // One row of a name table.
 struct TIdentMapEntry {

@@ -100,7 +100,7 @@ class TVarRec {
   template <class T>
     requires(!std::is_same_v<std::remove_cv_t<T>, char> && !std::is_same_v<std::remove_cv_t<T>, char8_t> &&
              !std::is_same_v<std::remove_cv_t<T>, char16_t>)
-  constexpr TVarRec(T* v) noexcept : FType(vtPointer), FPointer(v) {}
+  constexpr TVarRec(T* v) noexcept : FType(TVarType::vtPointer), FPointer(v) {}
   // UTF-16 text has no view in UTF-8; convert it before formatting.
   TVarRec(const char16_t*) = delete;
 

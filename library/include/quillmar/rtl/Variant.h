@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace quillmar {
 
@@ -93,8 +94,10 @@ class Variant {
   Variant(std::uint32_t v) noexcept : FVType(varLongWord) { FData.I = v; }
   Variant(long v) noexcept : FVType(varInt64) { FData.I = v; }
   Variant(long long v) noexcept : FVType(varInt64) { FData.I = v; }
-  Variant(unsigned long v) noexcept : FVType(varUInt64) { FData.I = static_cast<std::int64_t>(v); }
-  Variant(unsigned long long v) noexcept : FVType(varUInt64) { FData.I = static_cast<std::int64_t>(v); }
+  Variant(unsigned long v) noexcept : Variant(static_cast<unsigned long long>(v)) {}
+  Variant(unsigned long long v) noexcept : FVType(varUInt64) {
+    FData.I = static_cast<std::int64_t>(v);
+  }
   Variant(float v) noexcept : FVType(varSingle) { FData.S = v; }
   Variant(double v) noexcept : FVType(varDouble) { FData.D = v; }
   // Variants hold no wider float: a long double is kept as a double.
@@ -110,6 +113,7 @@ class Variant {
   Variant(char) = delete;
   Variant(char16_t) = delete;
   template <class T>
+    requires(!std::is_same_v<std::remove_cv_t<T>, char>)
   Variant(T*) = delete;
 
   // Text held under another string type code: varOleStr, varStrArg,

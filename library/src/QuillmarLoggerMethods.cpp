@@ -1,0 +1,76 @@
+// Method tracing: enter and exit messages. The forms with an object or a
+// result build their text and pass it on through the simpler forms' virtual
+// slots, so a logger class that overrides a simple form sees every trace.
+#include <quillmar/QuillmarLogger.h>
+
+#include <string>
+
+namespace quillmar {
+namespace {
+
+// "Class( Name ).Method" for a named component, else "Class.Method".
+std::string QualifiedMethodName(const TObject& Obj, std::string_view MethodName) {
+  std::string text = Obj.ClassName();
+  const auto* component = dynamic_cast<const TComponent*>(&Obj);
+  if (component != nullptr && !component->Name().empty())
+    text.append("( ").append(component->Name()).append(" )");
+  text += '.';
+  text += MethodName;
+  return text;
+}
+
+std::string MethodResultText(std::string_view MethodName, const Variant& Result) {
+  std::string text(MethodName);
+  text += " = ";
+  text += VarToStr(Result);
+  return text;
+}
+
+}  // namespace
+
+void TQuillmarLogger::EnterMethod(std::string_view MethodName) {
+  if (!SendAllowed()) return;
+  SendTextMsg(qmmEnterMethod, MethodName, {});
+}
+
+void TQuillmarLogger::EnterMethod(const TObject* Obj, std::string_view MethodName) {
+  if (!SendAllowed()) return;
+  if (Obj == nullptr) return EnterMethod(MethodName);
+  SendTextMsg(qmmEnterMethod, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+}
+
+void TQuillmarLogger::ExitMethod(std::string_view MethodName) {
+  if (!SendAllowed()) return;
+  SendTextMsg(qmmExitMethod, MethodName, {});
+}
+
+void TQuillmarLogger::ExitMethod(const TObject* Obj, std::string_view MethodName) {
+  if (!SendAllowed()) return;
+  if (Obj == nullptr) return ExitMethod(MethodName);
+  SendTextMsg(qmmExitMethod, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+}
+
+void TQuillmarLogger::ExitMethod(const TObject* Obj, std::string_view MethodName,
+                                 const Variant& Result) {
+  if (!SendAllowed()) return;
+  ExitMethod(Obj, MethodResultText(MethodName, Result));
+}
+
+void TQuillmarLogger::ExitMethodCollapse(std::string_view MethodName) {
+  if (!SendAllowed()) return;
+  SendTextMsg(qmmExitMethodCollapse, MethodName, {});
+}
+
+void TQuillmarLogger::ExitMethodCollapse(const TObject* Obj, std::string_view MethodName) {
+  if (!SendAllowed()) return;
+  if (Obj == nullptr) return ExitMethodCollapse(MethodName);
+  SendTextMsg(qmmExitMethodCollapse, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+}
+
+void TQuillmarLogger::ExitMethodCollapse(const TObject* Obj, std::string_view MethodName,
+                                         const Variant& Result) {
+  if (!SendAllowed()) return;
+  ExitMethodCollapse(Obj, MethodResultText(MethodName, Result));
+}
+
+}  // namespace quillmar
