@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 namespace {
@@ -46,6 +47,18 @@ void BM_FormatAppend_NumberN(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FormatAppend_NumberN);
+
+// The usual case: the value was a double.
+void BM_FormatAppend_NumberN_FromDouble(benchmark::State& state) {
+  std::string out;
+  const TVarRec args[] = {"Total", 2, 1234567.891};
+  for (auto _ : state) {
+    out.clear();
+    FormatAppend(out, "%s = %.*n", args, Us());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_FormatAppend_NumberN_FromDouble);
 
 void BM_Snprintf_LongDouble(benchmark::State& state) {
   char buf[64];
@@ -95,3 +108,4 @@ void BM_Strftime(benchmark::State& state) {
 BENCHMARK(BM_Strftime);
 
 }  // namespace
+BENCHMARK_MAIN();

@@ -68,9 +68,9 @@ int Serve(const TDispatcherOptions& options) {
                      (tcpFd < 0 || server.AddListener(tcpFd, false, error));
   int status = 0;
   if (ready) {
-    const std::string tcp = tcpFd < 0 ? std::string("no TCP")
-                                      : options.TcpAddress + " port " + std::to_string(tcpPort);
-    std::fprintf(stderr, "QMDispatcher: listening on %s and %s\n", socketPath.c_str(), tcp.c_str());
+    const std::string tcp = tcpFd < 0 ? std::string(" (TCP off)")
+                                      : " and " + options.TcpAddress + " port " + std::to_string(tcpPort);
+    std::fprintf(stderr, "QMDispatcher: listening on %s%s\n", socketPath.c_str(), tcp.c_str());
     const int signal = server.Run();
     status = signal != 0 ? 0 : 1;
   } else {

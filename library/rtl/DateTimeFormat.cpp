@@ -3,7 +3,6 @@
 #include "DateTimeCore.h"
 #include "FormatNumber.h"
 
-#include <cctype>
 
 namespace quillmar {
 
@@ -27,7 +26,8 @@ struct TToken {
   std::string_view Text;  // literal or quoted text; the am/pm specifier as written
 };
 
-char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
+// ASCII only: the format's letters are ASCII, and bytes of other characters must stay as they are.
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
@@ -109,7 +109,8 @@ class TDateTimeWriter {
     // The hour is on a 12-hour clock when an am/pm specifier follows it.
     std::size_t lastAmPm = 0;
     bool anyAmPm = false;
-    for (std::size_t pos = 0; pos < f.size();) {
+    const bool mayHaveAmPm = f.find_first_of("aA") != std::string_view::npos;
+    for (std::size_t pos = 0; mayHaveAmPm && pos < f.size();) {
       const std::size_t at = pos;
       if (IsAmPm(TokenAt(f, pos).Kind)) {
         lastAmPm = at;

@@ -103,7 +103,12 @@ TDecimal DecimalFromExtended(long double value) noexcept {
   if (std::isinf(value)) v.Kind = TDecimal::TKind::Infinite;
   if (v.Kind != TDecimal::TKind::Finite) return v;
   char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific, kMaxDigits - 1);
+  const long double magnitude = std::fabs(value);
+  const auto narrow = static_cast<double>(magnitude);
+  // Most values come from doubles; their digits are the same, and ten times faster to get.
+  const auto r = static_cast<long double>(narrow) == magnitude
+                     ? std::to_chars(buf, buf + sizeof buf, narrow, std::chars_format::scientific, kMaxDigits - 1)
+                     : std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, kMaxDigits - 1);
   // "d.ddddddddddddddddde+xx"
   v.Digits[0] = buf[0];
   std::copy(buf + 2, buf + 1 + kMaxDigits, v.Digits + 1);

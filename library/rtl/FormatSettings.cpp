@@ -4,16 +4,8 @@
 
 namespace quillmar {
 
-TFormatSettings TFormatSettings::UnitedStates() {
-  TFormatSettings s;  // the member defaults are the United States conventions
-  s.ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  s.LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
-                      "July",    "August",   "September", "October", "November", "December"};
-  s.ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  s.LongDayNames = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-  return s;
-}
+// The member defaults are the United States conventions.
+TFormatSettings TFormatSettings::UnitedStates() { return {}; }
 
 namespace {
 

@@ -5,10 +5,12 @@
 #include <quillmar/rtl/FormatSettings.h>
 
 #include <charconv>
+#include <iterator>
 #include <string>
 
 namespace quillmar {
 
+// The element type of an array, as the spans and views arrive.
 enum class TQuillmarLogger::TDynArrayKind : std::uint8_t {
   Integer, Cardinal, Word, SmallInt, Byte, ShortInt, Int64, Single, Double, Boolean,
   BooleanBytes, String
@@ -107,25 +109,32 @@ void AppendMemberList(std::string& Out, PTypeInfo Elem, const std::uint8_t* Stor
 
 void TQuillmarLogger::SendArrayLines(std::int32_t MsgType, std::string_view Msg, TDynArrayKind Kind,
                                      const void* Data, std::size_t Count, std::int32_t Precision) {
+  // By TDynArrayKind.
+  static constexpr std::string_view kTypeNames[] = {
+      "TIntegerDynArray", "TCardinalDynArray", "TWordDynArray",   "TSmallIntDynArray",
+      "TByteDynArray",    "TShortIntDynArray", "TInt64DynArray",  "TSingleDynArray",
+      "TDoubleDynArray",  "TBooleanDynArray",  "TBooleanDynArray", "TStringDynArray"};
   using K = TDynArrayKind;
+  static_assert(std::size(kTypeNames) == static_cast<std::size_t>(K::String) + 1);
   std::string lines;
   lines.reserve(Count * 8);
-  std::string_view typeName;
+  // clang-format off
   switch (Kind) {
-    case K::Integer: AppendIntegerLines<std::int32_t>(lines, Data, Count); typeName = "TIntegerDynArray"; break;
-    case K::Cardinal: AppendIntegerLines<std::uint32_t>(lines, Data, Count); typeName = "TCardinalDynArray"; break;
-    case K::Word: AppendIntegerLines<std::uint16_t>(lines, Data, Count); typeName = "TWordDynArray"; break;
-    case K::SmallInt: AppendIntegerLines<std::int16_t>(lines, Data, Count); typeName = "TSmallIntDynArray"; break;
-    case K::Byte: AppendIntegerLines<std::uint8_t>(lines, Data, Count); typeName = "TByteDynArray"; break;
-    case K::ShortInt: AppendIntegerLines<std::int8_t>(lines, Data, Count); typeName = "TShortIntDynArray"; break;
-    case K::Int64: AppendIntegerLines<std::int64_t>(lines, Data, Count); typeName = "TInt64DynArray"; break;
-    case K::Single: AppendNumberLines<float>(lines, Data, Count, Precision); typeName = "TSingleDynArray"; break;
-    case K::Double: AppendNumberLines<double>(lines, Data, Count, Precision); typeName = "TDoubleDynArray"; break;
-    case K::Boolean: AppendBooleanLines<bool>(lines, Data, Count); typeName = "TBooleanDynArray"; break;
-    case K::BooleanBytes: AppendBooleanLines<std::uint8_t>(lines, Data, Count); typeName = "TBooleanDynArray"; break;
-    case K::String: AppendStringLines(lines, Data, Count); typeName = "TStringDynArray"; break;
+    case K::Integer: AppendIntegerLines<std::int32_t>(lines, Data, Count); break;
+    case K::Cardinal: AppendIntegerLines<std::uint32_t>(lines, Data, Count); break;
+    case K::Word: AppendIntegerLines<std::uint16_t>(lines, Data, Count); break;
+    case K::SmallInt: AppendIntegerLines<std::int16_t>(lines, Data, Count); break;
+    case K::Byte: AppendIntegerLines<std::uint8_t>(lines, Data, Count); break;
+    case K::ShortInt: AppendIntegerLines<std::int8_t>(lines, Data, Count); break;
+    case K::Int64: AppendIntegerLines<std::int64_t>(lines, Data, Count); break;
+    case K::Single: AppendNumberLines<float>(lines, Data, Count, Precision); break;
+    case K::Double: AppendNumberLines<double>(lines, Data, Count, Precision); break;
+    case K::Boolean: AppendBooleanLines<bool>(lines, Data, Count); break;
+    case K::BooleanBytes: AppendBooleanLines<std::uint8_t>(lines, Data, Count); break;
+    case K::String: AppendStringLines(lines, Data, Count); break;
   }
-  InternalSend(MsgType, qmmStrings, Msg, lines, typeName);
+  // clang-format on
+  InternalSend(MsgType, qmmStrings, Msg, lines, kTypeNames[static_cast<int>(Kind)]);
 }
 
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::int32_t> DynArray) {
@@ -133,49 +142,56 @@ void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::in
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const std::int32_t> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::Integer, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::Integer, DynArray.data(), DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::uint32_t> DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const std::uint32_t> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::Cardinal, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::Cardinal, DynArray.data(), DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::uint16_t> DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const std::uint16_t> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::Word, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::Word, DynArray.data(), DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::int16_t> DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const std::int16_t> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::SmallInt, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::SmallInt, DynArray.data(), DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::uint8_t> DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const std::uint8_t> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::Byte, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::Byte, DynArray.data(), DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::int8_t> DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const std::int8_t> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::ShortInt, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::ShortInt, DynArray.data(), DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::int64_t> DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const std::int64_t> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::Int64, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::Int64, DynArray.data(), DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const float> DynArray,
                                    std::int32_t Precision) {
@@ -184,7 +200,8 @@ void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const float> 
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const float> DynArray, std::int32_t Precision) {
   if (SendAllowed())
-    SendArrayLines(MsgType, Msg, TDynArrayKind::Single, DynArray.data(), DynArray.size(), Precision);
+    SendArrayLines(MsgType, Msg, TDynArrayKind::Single, DynArray.data(), DynArray.size(),
+                   Precision);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const double> DynArray,
                                    std::int32_t Precision) {
@@ -193,14 +210,16 @@ void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const double>
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const double> DynArray, std::int32_t Precision) {
   if (SendAllowed())
-    SendArrayLines(MsgType, Msg, TDynArrayKind::Double, DynArray.data(), DynArray.size(), Precision);
+    SendArrayLines(MsgType, Msg, TDynArrayKind::Double, DynArray.data(), DynArray.size(),
+                   Precision);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const bool> DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const bool> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::Boolean, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::Boolean, DynArray.data(), DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, TBooleanDynArray DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
@@ -208,14 +227,16 @@ void TQuillmarLogger::SendDynArray(std::string_view Msg, TBooleanDynArray DynArr
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    TBooleanDynArray DynArray) {
   if (SendAllowed())
-    SendArrayLines(MsgType, Msg, TDynArrayKind::BooleanBytes, DynArray.Bytes().data(), DynArray.size(), 0);
+    SendArrayLines(MsgType, Msg, TDynArrayKind::BooleanBytes, DynArray.Bytes().data(),
+                   DynArray.size(), 0);
 }
 void TQuillmarLogger::SendDynArray(std::string_view Msg, std::span<const std::string> DynArray) {
   SendDynArray(qmmInfo, Msg, DynArray);
 }
 void TQuillmarLogger::SendDynArray(std::int32_t MsgType, std::string_view Msg,
                                    std::span<const std::string> DynArray) {
-  if (SendAllowed()) SendArrayLines(MsgType, Msg, TDynArrayKind::String, DynArray.data(), DynArray.size(), 0);
+  if (SendAllowed())
+    SendArrayLines(MsgType, Msg, TDynArrayKind::String, DynArray.data(), DynArray.size(), 0);
 }
 
 void TQuillmarLogger::SendEnum(std::string_view Msg, PTypeInfo EnumTypeInfo, std::int32_t Value) {

@@ -61,16 +61,14 @@ void TQuillmarLogger::SendColorARGB(std::string_view Msg, TAlphaColor Value) {
   SendColorARGB(qmmInfo, Msg, Value);
 }
 
-void TQuillmarLogger::SendColorARGB(std::int32_t MsgType, std::string_view Msg,
-                                    TAlphaColor Value) {
+void TQuillmarLogger::SendColorARGB(std::int32_t MsgType, std::string_view Msg, TAlphaColor Value) {
   if (!SendAllowed()) return;
   const int a = static_cast<int>((Value >> 24) & 0xFF);
   const int r = static_cast<int>((Value >> 16) & 0xFF);
   const int g = static_cast<int>((Value >> 8) & 0xFF);
   const int b = static_cast<int>(Value & 0xFF);
-  const std::string name = RGBToWebColorName(static_cast<std::uint8_t>(r),
-                                             static_cast<std::uint8_t>(g),
-                                             static_cast<std::uint8_t>(b));
+  const std::string name = RGBToWebColorName(
+      static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(b));
   std::string text = ColorText(Msg, name, r, g, b);
   text.append("  Alpha( ");
   AppendInt(text, a);

@@ -1,11 +1,11 @@
 // SendColor and SendColorARGB, checked on the message the dispatcher gets.
-#include "support/SendFixture.h"
-
 #include <quillmar/rtl/Colors.h>
 
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "support/SendFixture.h"
 
 namespace quillmar {
 namespace {
@@ -62,6 +62,9 @@ std::uint32_t FakeSysColors(int Index) noexcept {
 }
 
 TEST_F(ColorSends, SystemColoursShowTheCurrentColourOfTheirElement) {
+  struct Restore {
+    ~Restore() { SetSysColorSource(nullptr); }
+  } restore;
   SetSysColorSource(&FakeSysColors);
   const std::vector<ColorRow> rows = {
       {"clBtnFace", [](auto& l) { l.SendColor("Face", clBtnFace); }, qmmInfo,
@@ -81,17 +84,15 @@ TEST_F(ColorSends, SystemColoursShowTheCurrentColourOfTheirElement) {
 TEST_F(ColorSends, ARGBNamesTheTripleByItsWebName) {
   const std::vector<ColorRow> rows = {
       {"web name", [](auto& l) { l.SendColorARGB("Pen", 0x80FF0000u); }, qmmInfo,
-       "Pen: clWebRed = RGB( 255, 0, 0 )  Alpha( 128 )", "255\r\n0\r\n0\r\n128\r\n",
-       "ARGB_Color"},
+       "Pen: clWebRed = RGB( 255, 0, 0 )  Alpha( 128 )", "255\r\n0\r\n0\r\n128\r\n", "ARGB_Color"},
       // The TColor clRed read as ARGB is blue, fully transparent.
       {"clRed as ARGB", [](auto& l) { l.SendColorARGB("Pen", 0x000000FFu); }, qmmInfo,
        "Pen: clWebBlue = RGB( 0, 0, 255 )  Alpha( 0 )", "0\r\n0\r\n255\r\n0\r\n", "ARGB_Color"},
       {"no web name", [](auto& l) { l.SendColorARGB("Pen", 0xFF123456u); }, qmmInfo,
-       "Pen: #123456 = RGB( 18, 52, 86 )  Alpha( 255 )", "18\r\n52\r\n86\r\n255\r\n",
-       "ARGB_Color"},
+       "Pen: #123456 = RGB( 18, 52, 86 )  Alpha( 255 )", "18\r\n52\r\n86\r\n255\r\n", "ARGB_Color"},
       {"letter case of names", [](auto& l) { l.SendColorARGB("Pen", 0xFFF5FFFAu); }, qmmInfo,
-       "Pen: clWebMintcream = RGB( 245, 255, 250 )  Alpha( 255 )",
-       "245\r\n255\r\n250\r\n255\r\n", "ARGB_Color"},
+       "Pen: clWebMintcream = RGB( 245, 255, 250 )  Alpha( 255 )", "245\r\n255\r\n250\r\n255\r\n",
+       "ARGB_Color"},
       {"message type", [](auto& l) { l.SendColorARGB(qmmNote, "Pen", 0x01006400u); }, qmmNote,
        "Pen: clWebDarkgreen = RGB( 0, 100, 0 )  Alpha( 1 )", "0\r\n100\r\n0\r\n1\r\n",
        "ARGB_Color"},
@@ -110,6 +111,10 @@ TEST_F(ColorSends, NothingIsSentWhenTheLoggerOrTheManagerIsOff) {
   }
   QuillmarManager->SetEnabled(true);
   EXPECT_TRUE(SentMessages().empty());
+
+  Logger().SetEnabled(true);
+  Logger().SendColor("Back", clRed);
+  EXPECT_EQ(SentMessages().size(), 1u);
 }
 
 }  // namespace

@@ -5,14 +5,12 @@
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
-#include <quillmar/QuillmarProtocol.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 

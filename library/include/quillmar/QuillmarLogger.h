@@ -237,8 +237,9 @@ class TQuillmarLogger : public TComponent {
   void Write(std::string_view LineID, std::string_view Fmt, TFormatArgs Args);
   void Write(std::string_view LineID, std::string_view Fmt, std::initializer_list<TVarRec> Args);
   // Signed integers in decimal ("%d": Integer, Int64), unsigned ones as
-  // "%u". Templates, so that a braced argument list such as {3} picks the
-  // formatted Write rather than an integer.
+  // "%u". Templates, so that every integer type finds its form without an
+  // ambiguity (long long, unsigned) and a character or a TColor never
+  // passes for an integer.
   template <class T>
     requires kWriteInteger<T>
   void Write(std::string_view LineID, T Value) {
@@ -370,19 +371,26 @@ class TQuillmarLogger : public TComponent {
   // empty array sends Msg with empty details. Vectors, std::arrays and C
   // arrays convert to the spans; the elements are read during the call only.
   void SendDynArray(std::string_view Msg, std::span<const std::int32_t> DynArray);
-  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::int32_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg,
+                    std::span<const std::int32_t> DynArray);
   void SendDynArray(std::string_view Msg, std::span<const std::uint32_t> DynArray);
-  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::uint32_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg,
+                    std::span<const std::uint32_t> DynArray);
   void SendDynArray(std::string_view Msg, std::span<const std::uint16_t> DynArray);
-  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::uint16_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg,
+                    std::span<const std::uint16_t> DynArray);
   void SendDynArray(std::string_view Msg, std::span<const std::int16_t> DynArray);
-  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::int16_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg,
+                    std::span<const std::int16_t> DynArray);
   void SendDynArray(std::string_view Msg, std::span<const std::uint8_t> DynArray);
-  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::uint8_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg,
+                    std::span<const std::uint8_t> DynArray);
   void SendDynArray(std::string_view Msg, std::span<const std::int8_t> DynArray);
-  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::int8_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg,
+                    std::span<const std::int8_t> DynArray);
   void SendDynArray(std::string_view Msg, std::span<const std::int64_t> DynArray);
-  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::int64_t> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg,
+                    std::span<const std::int64_t> DynArray);
   void SendDynArray(std::string_view Msg, std::span<const float> DynArray, std::int32_t Precision);
   void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const float> DynArray,
                     std::int32_t Precision);
@@ -395,7 +403,8 @@ class TQuillmarLogger : public TComponent {
   void SendDynArray(std::string_view Msg, TBooleanDynArray DynArray);
   void SendDynArray(std::int32_t MsgType, std::string_view Msg, TBooleanDynArray DynArray);
   void SendDynArray(std::string_view Msg, std::span<const std::string> DynArray);
-  void SendDynArray(std::int32_t MsgType, std::string_view Msg, std::span<const std::string> DynArray);
+  void SendDynArray(std::int32_t MsgType, std::string_view Msg,
+                    std::span<const std::string> DynArray);
 
   // "Msg = name", content qmmText, no TypeName, where name is: the decimal
   // value for integer types; "True" or "False" for Boolean and for an

@@ -144,7 +144,8 @@ class TQuillmarManager : public TObject {
   void ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat = mfDefault);
   void ConnectUsingTcp(TQuillmarMessageFormat MsgFormat = mfDefault);
   // The same with a connection the caller made (another transport, a test
-  // double); the manager owns it from now on.
+  // double); the manager owns it from now on. Null leaves loggers without a
+  // default connection: their sends give 0.
   void UseConnection(std::unique_ptr<TQuillmarConnection> Connection);
 
  private:

@@ -27,6 +27,7 @@ struct TEraInfo {
   std::int32_t YearStep = 1;   // +1 when era years rise with the calendar year, -1 when they fall
 };
 
+// A default-constructed TFormatSettings holds the United States conventions.
 struct TFormatSettings {
   std::string DecimalSeparator = ".";
   std::string ThousandSeparator = ",";  // empty: no grouping
@@ -47,10 +48,13 @@ struct TFormatSettings {
   std::string LongTimeFormat = "h:mm:ss AMPM";
   std::string TimeAMString = "AM";
   std::string TimePMString = "PM";
-  std::array<std::string, 12> ShortMonthNames;  // January first
-  std::array<std::string, 12> LongMonthNames;
-  std::array<std::string, 7> ShortDayNames;  // Sunday first
-  std::array<std::string, 7> LongDayNames;
+  std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::array<std::string, 12> LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
+                                                "July",    "August",   "September", "October", "November", "December"};
+  std::array<std::string, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};  // Sunday first
+  std::array<std::string, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                             "Thursday", "Friday", "Saturday"};
   // Eras for "e" and "g"; empty for calendars without eras, where "e" gives
   // the year and "g" nothing.
   std::vector<TEraInfo> Eras;

@@ -1,0 +1,23 @@
+// QuillmarLogging: everything an application needs to log.
+//
+//   #include <quillmar/QuillmarLogging.h>
+//
+//   int main() {
+//     quillmar::QuillmarManager->SetCurrentThreadName("Main");
+//     quillmar::TQuillmarLogger orders;
+//     orders.SetCategory("Orders");
+//     const std::vector<std::string> lines{"first", "second"};
+//     orders.SendMsgDetails(quillmar::qmmStrings, "Open", lines, "");
+//   }
+//
+// The manager (QuillmarManager.h), the loggers (QuillmarLogger.h), their
+// destinations (QuillmarDestination.h) and the connections to a dispatcher
+// (QuillmarConnection.h, QuillmarTransports.h).
+#pragma once
+
+#include <quillmar/QuillmarConnection.h>
+#include <quillmar/QuillmarDestination.h>
+#include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarManager.h>
+#include <quillmar/QuillmarMessage.h>
+#include <quillmar/QuillmarTransports.h>
