@@ -32,7 +32,8 @@ bool ParseFloat(std::string text, double& value) {
   const std::string& sep = FormatSettings().DecimalSeparator;
   if (!sep.empty() && sep != ".") {
     const auto at = text.find(sep);
-    if (at != std::string::npos) text.replace(at, sep.size(), ".");
+    // Rebuilt rather than replace()d: g++ 12 warns falsely on replace here.
+    if (at != std::string::npos) text = text.substr(0, at) + "." + text.substr(at + sep.size());
   }
   std::string_view view = text;
   if (!view.empty() && view.front() == '+') {

@@ -222,6 +222,24 @@ TEST(ConnectionRegistration, ARefusedRegistrationIsTriedAgainWithTheSameID) {
   EXPECT_EQ(msgs[2].MsgText(), "found");
 }
 
+TEST(ConnectionRegistration, ADestinationWhoseCodeIsMinusOneIsStillRegistered) {
+  // -1 is also what "not registered yet" used to be recorded as.
+  TQuillmarDestination alias;
+  alias.Alias().SetActive(true);
+  alias.Alias().SetName("EF22of");
+  ASSERT_EQ(alias.DestinationCode(), -1);
+  Wired w;
+  w.Logger.SetDestination(&alias);
+  w.Logger.Send("x");
+  w.Logger.Send("y");
+
+  const auto msgs = w.Messages();
+  ASSERT_EQ(msgs.size(), 3u);
+  EXPECT_EQ(msgs[0].MsgType(), qmmRegisterDestination);
+  EXPECT_EQ(msgs[0].MsgText(), "Alias[Name=EF22of]");
+  EXPECT_EQ(msgs[2].DispatchID(), msgs[0].DispatchID());
+}
+
 TEST(ConnectionFailures, NoDispatcherGivesZeroAndSendsNothing) {
   Wired w;
   w.Connection->SetDispatcherPresent(false);

@@ -151,6 +151,10 @@ TEST(TypeInfo, TSetMatchesTheStorageLayout) {
   EXPECT_TRUE(SetContains(TypeInfo<app::TCharSet>(), chars.Data(), 'A'));
   EXPECT_TRUE(chars.Contains('\t'));
   EXPECT_FALSE(chars.Contains('B'));
+  // char is signed here; codes above 127 still land on their own bit.
+  app::TCharSet high{static_cast<char>(200)};
+  EXPECT_EQ(high.Data()[200 / 8], 1u << (200 % 8));
+  EXPECT_TRUE(high.Contains(static_cast<char>(200)));
 
   app::TWides wides{app::w00, app::w29};
   EXPECT_EQ(Bytes(wides.Data(), 4), (std::vector<std::uint8_t>{0x01, 0, 0, 0x20}));

@@ -1,4 +1,5 @@
 // Quillmar runtime layer: text from a format string and a list of values.
+// (Examples with the United States settings.)
 //
 //   Format("%d items of %s", {3, name})            -> "3 items of apples"
 //   Format("%-8s|%6.2f|%.*n", {"id", 2.5, 1, 1234567.891}) -> "id      |  2.50|1,234,567.9"

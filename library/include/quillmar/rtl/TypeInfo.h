@@ -23,6 +23,7 @@
 #pragma once
 
 #include <array>
+#include <type_traits>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -283,13 +284,19 @@ class TSet {
   std::uint8_t* Data() noexcept { return FBits.data(); }
 
  private:
+  // A plain char is signed here; its ordinal is its code 0..255 all the same.
+  static constexpr std::int64_t Ord(E e) noexcept {
+    if constexpr (std::is_same_v<E, char>) {
+      return static_cast<unsigned char>(e);
+    } else {
+      return static_cast<std::int64_t>(e);
+    }
+  }
   static constexpr bool InRange(E e) noexcept {
-    const auto v = static_cast<std::int64_t>(e);
+    const auto v = Ord(e);
     return v >= Low && v <= High;
   }
-  static constexpr std::size_t Bit(E e) noexcept {
-    return static_cast<std::size_t>(static_cast<std::int64_t>(e) - Base);
-  }
+  static constexpr std::size_t Bit(E e) noexcept { return static_cast<std::size_t>(Ord(e) - Base); }
 
   std::array<std::uint8_t, Size> FBits{};
 };
