@@ -80,6 +80,7 @@ struct FakeDispatcher::TState {
   std::vector<THeldReply> Held;
   long long DieAt = -1;  // TotalFrames after which the dispatcher dies
   int LinksAccepted = 0;
+  int OpenLinks = 0;
   bool Listening = false;
 
   // Owned by the loop thread while it runs.
@@ -114,18 +115,30 @@ void FakeDispatcher::TState::Listen() {
     ::unlink(Path.c_str());
     if (::bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("bind");
   } else {
-    Listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int family = Kind == Tcp ? AF_INET : AF_INET6;
+    Listener = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (Listener < 0) Fail("socket");
     int on = 1;
     ::setsockopt(Listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(Port);
-    if (::bind(Listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("bind");
-    socklen_t length = sizeof address;
+    sockaddr_storage address{};
+    socklen_t length;
+    if (Kind == Tcp) {
+      auto& in = reinterpret_cast<sockaddr_in&>(address);
+      in.sin_family = AF_INET;
+      in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      in.sin_port = htons(Port);
+      length = sizeof in;
+    } else {
+      auto& in6 = reinterpret_cast<sockaddr_in6&>(address);
+      in6.sin6_family = AF_INET6;
+      in6.sin6_addr = in6addr_loopback;
+      in6.sin6_port = htons(Port);
+      length = sizeof in6;
+    }
+    if (::bind(Listener, reinterpret_cast<sockaddr*>(&address), length) != 0) Fail("bind");
     ::getsockname(Listener, reinterpret_cast<sockaddr*>(&address), &length);
-    Port = ntohs(address.sin_port);
+    Port = ntohs(Kind == Tcp ? reinterpret_cast<sockaddr_in&>(address).sin_port
+                             : reinterpret_cast<sockaddr_in6&>(address).sin6_port);
   }
   if (::listen(Listener, 64) != 0) Fail("listen");
 }
@@ -136,6 +149,7 @@ void FakeDispatcher::TState::Accept() {
     if (fd < 0) return;
     std::lock_guard lock(Mutex);
     Links.push_back(TLinkState{fd, ++LinksAccepted, {}});
+    ++OpenLinks;
   }
 }
 
@@ -222,6 +236,7 @@ void FakeDispatcher::TState::CloseAll() {
   if (Kind == Local) ::unlink(Path.c_str());
   std::lock_guard lock(Mutex);
   Listening = false;
+  OpenLinks = 0;
 }
 
 void FakeDispatcher::TState::Loop() {
@@ -243,6 +258,10 @@ void FakeDispatcher::TState::Loop() {
       }
     }
     std::erase_if(Links, [](const TLinkState& l) { return l.Fd < 0; });
+    {
+      std::lock_guard lock(Mutex);
+      OpenLinks = static_cast<int>(Links.size());
+    }
     ReleaseReplies();
     if (die) break;
   }
@@ -353,6 +372,11 @@ std::size_t FakeDispatcher::FrameCount() const {
 int FakeDispatcher::LinksAccepted() const {
   std::lock_guard lock(FState->Mutex);
   return FState->LinksAccepted;
+}
+
+int FakeDispatcher::OpenLinks() const {
+  std::lock_guard lock(FState->Mutex);
+  return FState->OpenLinks;
 }
 
 bool FakeDispatcher::WaitForMessages(std::size_t Count, std::chrono::milliseconds Timeout) const {

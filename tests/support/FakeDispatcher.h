@@ -47,10 +47,11 @@ struct TReceivedFrame {
 
 class FakeDispatcher {
  public:
-  enum TKind { Local, Tcp };
+  enum TKind { Local, Tcp, Tcp6 };
 
-  // Local: a Unix socket "dispatcher.sock" in a fresh temp folder. Tcp:
-  // 127.0.0.1 on Port, or an ephemeral port when Port is 0. Listens at once.
+  // Local: a Unix socket "dispatcher.sock" in a fresh temp folder. Tcp /
+  // Tcp6: 127.0.0.1 / ::1 on Port, or an ephemeral port when Port is 0.
+  // Listens at once; throws std::runtime_error when it cannot.
   explicit FakeDispatcher(TKind Kind = Local, std::uint16_t Port = 0);
   // Local, at SocketPath (its folder must exist; the folder is left alone).
   explicit FakeDispatcher(std::string SocketPath);
@@ -86,6 +87,8 @@ class FakeDispatcher {
   std::size_t FrameCount() const;
   // How many links were accepted since construction.
   int LinksAccepted() const;
+  // How many links are open now (the fake notices a closed one within 100 ms).
+  int OpenLinks() const;
   // Waits until at least Count frames were recorded; false on time-out.
   bool WaitForMessages(std::size_t Count,
                        std::chrono::milliseconds Timeout = std::chrono::seconds(5)) const;

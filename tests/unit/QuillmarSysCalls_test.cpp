@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace quillmar {
@@ -37,6 +38,8 @@ struct Script {
   int closes = 0;
   std::vector<std::size_t> send_sizes;  // what each send was asked to write
   int tick = 0;
+  std::string refused_port;      // resolve this port first, ahead of the real one
+  addrinfo* refused_tail = nullptr;  // where the two resolved lists were joined
 };
 Script script;
 detail::SysCalls real;
@@ -83,13 +86,44 @@ int ScriptedClose(int fd) {
   return real.close(fd);
 }
 
+int ScriptedGetAddrInfo(const char* host, const char* service, const addrinfo* hints,
+                        addrinfo** result) {
+  if (script.refused_port.empty()) return real.getaddrinfo(host, service, hints, result);
+  addrinfo* refused = nullptr;
+  addrinfo* good = nullptr;
+  if (real.getaddrinfo(host, script.refused_port.c_str(), hints, &refused) != 0) return EAI_FAIL;
+  if (real.getaddrinfo(host, service, hints, &good) != 0) return real.freeaddrinfo(refused), EAI_FAIL;
+  script.refused_tail = refused;
+  while (script.refused_tail->ai_next != nullptr) script.refused_tail = script.refused_tail->ai_next;
+  script.refused_tail->ai_next = good;
+  *result = refused;
+  return 0;
+}
+
+void ScriptedFreeAddrInfo(addrinfo* list) {
+  if (script.refused_tail != nullptr) {
+    addrinfo* good = script.refused_tail->ai_next;
+    script.refused_tail->ai_next = nullptr;
+    script.refused_tail = nullptr;
+    real.freeaddrinfo(good);
+  }
+  real.freeaddrinfo(list);
+}
+
 class SysCallSeamTest : public ::testing::Test {
  protected:
   SysCallSeamTest() : fake_(FakeDispatcher::Tcp), connection_("127.0.0.1", fake_.Port()) {
     script = Script{};
     real = detail::RealSysCalls();
-    previous_ = detail::SetSysCalls(detail::SysCalls{real.socket, &ScriptedConnect, &ScriptedSend,
-                                                     &ScriptedRecv, &ScriptedPoll, &ScriptedClose});
+    detail::SysCalls calls = real;
+    calls.connect = &ScriptedConnect;
+    calls.send = &ScriptedSend;
+    calls.recv = &ScriptedRecv;
+    calls.poll = &ScriptedPoll;
+    calls.close = &ScriptedClose;
+    calls.getaddrinfo = &ScriptedGetAddrInfo;
+    calls.freeaddrinfo = &ScriptedFreeAddrInfo;
+    previous_ = detail::SetSysCalls(calls);
   }
   ~SysCallSeamTest() override { detail::SetSysCalls(previous_); }
 
@@ -129,6 +163,14 @@ TEST_F(SysCallSeamTest, EachFrameGoesToTheKernelInOneSend) {
   ASSERT_TRUE(fake_.WaitForMessages(2));
   const auto frames = fake_.Frames();
   EXPECT_THAT(script.send_sizes, ::testing::ElementsAre(FrameSize(plain), 8 + frames[1].Payload.size()));
+}
+
+TEST_F(SysCallSeamTest, EveryResolvedAddressIsTriedInTurn) {
+  FakeDispatcher nobody(FakeDispatcher::Tcp);
+  nobody.Stop();  // its port now refuses
+  script.refused_port = std::to_string(nobody.Port());
+  EXPECT_EQ(connection_.Send(Message("second address")), 1);
+  EXPECT_EQ(script.connects, 2);
 }
 
 TEST_F(SysCallSeamTest, BrokenPipeGivesZeroAndTheNextMessageConnectsAgain) {

@@ -148,6 +148,8 @@ TEST_P(TransportTest, LateReplyIsNeverTakenForTheAnswerToTheNextFrame) {
   SetReplyTimeout(200ms);
   fake_.SetNeverAnswer(true);
   EXPECT_EQ(Send(MakeMessage("unanswered", 11)), 0);
+  // The link is closed at the time-out, not when the next frame comes.
+  EXPECT_TRUE(Eventually([&] { return fake_.OpenLinks() == 0; }));
 
   fake_.SetNeverAnswer(false);  // the withheld 11 now goes out on the old link
   EXPECT_EQ(Send(MakeMessage("second", 22)), 22);
@@ -232,11 +234,19 @@ TEST(TcpTransportTest, NothingListeningGivesZeroAndTheNextSendConnects) {
   EXPECT_THAT(fake.Messages(), ElementsAre(test::IsMessage(qmmNote, "accepted")));
 }
 
-TEST(TcpTransportTest, HostNameTriesEachAddress) {
-  // "localhost" may resolve to ::1 first; the fake listens on 127.0.0.1 only.
-  FakeDispatcher fake(FakeDispatcher::Tcp);
-  TcpProbe connection("localhost", fake.Port());
-  EXPECT_EQ(connection.Send(MakeMessage("by name")), 1);
+TEST(TcpTransportTest, ReachesHostNamesAndIpv6Addresses) {
+  FakeDispatcher v4(FakeDispatcher::Tcp);
+  TcpProbe by_name("localhost", v4.Port());
+  EXPECT_EQ(by_name.Send(MakeMessage("by name")), 1);
+
+  std::optional<FakeDispatcher> v6;
+  try {
+    v6.emplace(FakeDispatcher::Tcp6);
+  } catch (const std::exception& e) {
+    GTEST_SKIP() << "no IPv6 loopback here: " << e.what();
+  }
+  TcpProbe by_v6("::1", v6->Port());
+  EXPECT_EQ(by_v6.Send(MakeMessage("over IPv6")), 1);
 }
 
 // ---------------------------------------------------------------------------

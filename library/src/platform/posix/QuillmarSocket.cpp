@@ -153,10 +153,10 @@ int ConnectTcp(const std::string& Host, std::uint16_t Port,
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* list = nullptr;
-  if (::getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &list) != 0) return -1;
+  if (Sys().getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &list) != 0) return -1;
   int fd = -1;
   for (const addrinfo* a = list; a != nullptr && fd < 0; a = a->ai_next) fd = ConnectAddress(*a, Timeout);
-  ::freeaddrinfo(list);
+  Sys().freeaddrinfo(list);
   if (fd >= 0) {
     int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

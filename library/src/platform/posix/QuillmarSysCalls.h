@@ -6,6 +6,7 @@
 // client transports go through it; test doubles call the system directly.
 #pragma once
 
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -19,6 +20,9 @@ struct SysCalls {
   ssize_t (*recv)(int fd, void* data, size_t size, int flags);
   int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);
   int (*close)(int fd);
+  int (*getaddrinfo)(const char* host, const char* service, const addrinfo* hints,
+                     addrinfo** result);
+  void (*freeaddrinfo)(addrinfo* list);
 };
 
 // The table in force.
