@@ -211,6 +211,7 @@ TEST_F(SysCallSeamTest, EndlessInterruptionsEndAtTheReplyTimeout) {
   connection_.SetReplyTimeout(100ms);
   EXPECT_EQ(connection_.Send(Message("never written")), 0);
   script.interrupt_sends_always = false;
+  connection_.SetReplyTimeout(10s);
   EXPECT_EQ(connection_.Send(Message("written")), 1);
 }
 

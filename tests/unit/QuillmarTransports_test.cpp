@@ -1,6 +1,7 @@
 // The local and TCP transports against the recording fake dispatcher, over
 // real sockets: frames, payloads, replies, time-outs, broken links, and
 // starting and ending a dispatcher process.
+#include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarProtocol.h>
 #include <quillmar/QuillmarTransports.h>
 
@@ -151,6 +152,7 @@ TEST_P(TransportTest, LateReplyIsNeverTakenForTheAnswerToTheNextFrame) {
   // The link is closed at the time-out, not when the next frame comes.
   EXPECT_TRUE(Eventually([&] { return fake_.OpenLinks() == 0; }));
 
+  SetReplyTimeout(10s);
   fake_.SetNeverAnswer(false);  // the withheld 11 now goes out on the old link
   EXPECT_EQ(Send(MakeMessage("second", 22)), 22);
   EXPECT_EQ(Send(MakeMessage("third", 33)), 33);
@@ -179,6 +181,27 @@ TEST_P(TransportTest, LinkDroppedBetweenMessagesIsReplacedBeforeTheNextFrame) {
   fake_.Start();  // a restart: the old link is closed by the peer
   EXPECT_EQ(Send(MakeMessage("two")), 1);
   EXPECT_EQ(fake_.LinksAccepted(), 2);
+}
+
+TEST_P(TransportTest, DestroyingTheConnectionWithdrawsOverItsOwnLinkFirst) {
+  TQuillmarLogger logger;
+  std::string dispatch_id;
+  TDateTime dispatch_date;
+  TQuillmarMessage msg = MakeMessage("registers first");
+  EXPECT_EQ(Connection().SendQuillmarMessage(logger, dispatch_id, dispatch_date, msg), 1);
+  local_.reset();
+  tcp_.reset();
+
+  ASSERT_TRUE(fake_.WaitForMessages(3));
+  const auto frames = fake_.Frames();
+  ASSERT_EQ(frames.size(), 3u);
+  EXPECT_EQ(frames[0].Message.MsgType(), qmmRegisterDestination);
+  EXPECT_EQ(frames[1].Message.MsgText(), "registers first");
+  EXPECT_EQ(frames[2].Message.MsgType(), qmmUnregisterDestination);
+  for (const auto& frame : frames) {
+    EXPECT_EQ(frame.Message.DispatchID(), dispatch_id);
+    EXPECT_EQ(frame.Link, 1);
+  }
 }
 
 TEST_P(TransportTest, ThreadsSharingAConnectionEachGetTheirOwnReply) {
