@@ -7,8 +7,15 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install "${BINARY_DIR}" --prefix "${p
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
+# A sanitized library needs the sanitizer runtime in the consumer too.
+set(link_flags "")
+if(SANITIZE)
+  string(REPLACE ";" "," san "${SANITIZE}")
+  set(link_flags "-fsanitize=${san}")
+endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -S "${SOURCE_DIR}/tests/consumer" -B "${WORK_DIR}/build"
-                -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}" RESULT_VARIABLE rc)
+                -G "${GENERATOR}" "-DCMAKE_PREFIX_PATH=${prefix}"
+                "-DCMAKE_EXE_LINKER_FLAGS=${link_flags}" RESULT_VARIABLE rc)
 if(rc)
   message(FATAL_ERROR "configure failed: ${rc}")
 endif()
