@@ -10,15 +10,15 @@
 // that does not read them, the link stops reading.
 #pragma once
 
-#include "MessageHandler.h"
-#include "Peers.h"
-
 #include <quillmar/QuillmarProtocol.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "MessageHandler.h"
+#include "Peers.h"
 
 namespace quillmar::dispatcher {
 

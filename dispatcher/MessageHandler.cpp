@@ -1,13 +1,13 @@
 #include "MessageHandler.h"
 
-#include "Outputs.h"
-#include "TextFormat.h"
-
 #include <quillmar/QuillmarProtocol.h>
 #include <quillmar/rtl/Exceptions.h>
 
 #include <cctype>
 #include <vector>
+
+#include "Outputs.h"
+#include "TextFormat.h"
 
 namespace quillmar::dispatcher {
 

@@ -1,16 +1,16 @@
 // QMDispatcher: what happens to one frame once it has arrived whole.
 #pragma once
 
-#include "Inflater.h"
-#include "Peers.h"
-#include "Routes.h"
-
 #include <quillmar/QuillmarMessage.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+
+#include "Inflater.h"
+#include "Peers.h"
+#include "Routes.h"
 
 namespace quillmar::dispatcher {
 

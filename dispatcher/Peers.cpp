@@ -62,7 +62,8 @@ long FindSocketOwner(const char* table, const TProcEndpoint& local, const TProcE
     std::istringstream row(line);
     std::string slot, localText, remoteText, state, queues, timer, retransmits;
     long uid = -1;
-    if (!(row >> slot >> localText >> remoteText >> state >> queues >> timer >> retransmits >> uid)) {
+    if (!(row >> slot >> localText >> remoteText >> state >> queues >> timer >> retransmits >>
+          uid)) {
       continue;
     }
     TProcEndpoint l, r;

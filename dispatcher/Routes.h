@@ -6,18 +6,18 @@
 // reported once, when registered, as not delivered.
 #pragma once
 
-#include "Peers.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Peers.h"
 
 namespace quillmar::dispatcher {
 
 struct TRoute {
   bool Viewer = false;
-  std::string FilePath;                 // "" when no file is written
-  bool FileErrorReported = false;       // report a failing file once, not per message
+  std::string FilePath;            // "" when no file is written
+  bool FileErrorReported = false;  // report a failing file once, not per message
 };
 
 struct TRoutePolicy {

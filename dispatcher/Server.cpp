@@ -73,7 +73,8 @@ int TDispatcherServer::Run() {
       const int fd = events[i].data.fd;
       if (fd == FSignals) {
         signalfd_siginfo info{};
-        if (read(FSignals, &info, sizeof(info)) == sizeof(info)) return static_cast<int>(info.ssi_signo);
+        if (read(FSignals, &info, sizeof(info)) == sizeof(info))
+          return static_cast<int>(info.ssi_signo);
         continue;
       }
       bool isListener = false;
@@ -165,8 +166,8 @@ void TDispatcherServer::ServeClient(int Fd, std::uint32_t Events) {
 }
 
 void TDispatcherServer::UpdateInterest(int Fd, TClientSlot& Slot) {
-  const std::uint32_t wanted = (Slot.Link->WantsRead() ? EPOLLIN : 0u) |
-                               (Slot.Link->WantsWrite() ? EPOLLOUT : 0u);
+  const std::uint32_t wanted =
+      (Slot.Link->WantsRead() ? EPOLLIN : 0u) | (Slot.Link->WantsWrite() ? EPOLLOUT : 0u);
   if (wanted == Slot.Interest) return;
   epoll_event ev{};
   ev.events = wanted;

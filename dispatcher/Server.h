@@ -6,13 +6,13 @@
 // hold up the others.
 #pragma once
 
-#include "ClientConnection.h"
-#include "MessageHandler.h"
-
-#include <unordered_map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#include "ClientConnection.h"
+#include "MessageHandler.h"
 
 namespace quillmar::dispatcher {
 

@@ -1,5 +1,7 @@
 #include "TextFormat.h"
 
+#include <quillmar/rtl/Unicode.h>
+
 #include <array>
 #include <charconv>
 
@@ -21,9 +23,19 @@ char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
   int len = 0;
   char32_t cp = 0;
   char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) { len = 2; cp = b0 & 0x1F; min = 0x80; }
-  else if ((b0 & 0xF0) == 0xE0) { len = 3; cp = b0 & 0x0F; min = 0x800; }
-  else if ((b0 & 0xF8) == 0xF0) { len = 4; cp = b0 & 0x07; min = 0x10000; }
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    cp = b0 & 0x1F;
+    min = 0x80;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    cp = b0 & 0x0F;
+    min = 0x800;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    cp = b0 & 0x07;
+    min = 0x10000;
+  }
   if (len == 0 || pos + len > s.size()) {
     ++pos;
     return kReplacement;
@@ -42,24 +54,6 @@ char32_t NextCodePoint(std::string_view s, std::size_t& pos) {
   }
   pos += len;
   return cp;
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 void AppendHex(std::string& out, std::uint32_t value, int digits) {
@@ -107,22 +101,38 @@ void AppendJsonNumber(std::string& out, const char* name, T value) {
 
 std::string MessageTypeName(std::int32_t MsgType) {
   switch (MsgType) {
-    case qmmInfo: return "Info";
-    case qmmWarning: return "Warning";
-    case qmmError: return "Error";
-    case qmmCheckPoint: return "CheckPoint";
-    case qmmNote: return "Note";
-    case qmmEnterMethod: return "EnterMethod";
-    case qmmExitMethod: return "ExitMethod";
-    case qmmSeparator: return "Separator";
-    case qmmClear: return "Clear";
-    case qmmScratchPad: return "ScratchPad";
-    case qmmReminder: return "Reminder";
-    case qmmException: return "Exception";
-    case qmmResetSeparator: return "ResetSeparator";
-    case qmmExitMethodCollapse: return "ExitMethodCollapse";
-    case qmmTiming: return "Timing";
-    default: return "Type" + std::to_string(MsgType);
+    case qmmInfo:
+      return "Info";
+    case qmmWarning:
+      return "Warning";
+    case qmmError:
+      return "Error";
+    case qmmCheckPoint:
+      return "CheckPoint";
+    case qmmNote:
+      return "Note";
+    case qmmEnterMethod:
+      return "EnterMethod";
+    case qmmExitMethod:
+      return "ExitMethod";
+    case qmmSeparator:
+      return "Separator";
+    case qmmClear:
+      return "Clear";
+    case qmmScratchPad:
+      return "ScratchPad";
+    case qmmReminder:
+      return "Reminder";
+    case qmmException:
+      return "Exception";
+    case qmmResetSeparator:
+      return "ResetSeparator";
+    case qmmExitMethodCollapse:
+      return "ExitMethodCollapse";
+    case qmmTiming:
+      return "Timing";
+    default:
+      return "Type" + std::to_string(MsgType);
   }
 }
 
@@ -179,13 +189,27 @@ void AppendJsonString(std::string& Out, std::string_view Text) {
   for (std::size_t pos = 0; pos < Text.size();) {
     const char32_t cp = NextCodePoint(Text, pos);
     switch (cp) {
-      case '"': Out += "\\\""; break;
-      case '\\': Out += "\\\\"; break;
-      case '\b': Out += "\\b"; break;
-      case '\f': Out += "\\f"; break;
-      case '\n': Out += "\\n"; break;
-      case '\r': Out += "\\r"; break;
-      case '\t': Out += "\\t"; break;
+      case '"':
+        Out += "\\\"";
+        break;
+      case '\\':
+        Out += "\\\\";
+        break;
+      case '\b':
+        Out += "\\b";
+        break;
+      case '\f':
+        Out += "\\f";
+        break;
+      case '\n':
+        Out += "\\n";
+        break;
+      case '\r':
+        Out += "\\r";
+        break;
+      case '\t':
+        Out += "\\t";
+        break;
       default:
         if (cp < 0x20) {
           Out += "\\u00";

@@ -1,17 +1,16 @@
 // QMDispatcher: receives Quillmar messages on the per-user local socket and
 // on TCP, and delivers them to the viewer (standard output) or to log files.
-#include "Listeners.h"
-#include "MessageHandler.h"
-#include "Options.h"
-#include "Server.h"
-
 #include <quillmar/QuillmarPlatform.h>
-
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <string>
+
+#include "Listeners.h"
+#include "MessageHandler.h"
+#include "Options.h"
+#include "Server.h"
 
 using namespace quillmar;
 using namespace quillmar::dispatcher;
@@ -68,8 +67,9 @@ int Serve(const TDispatcherOptions& options) {
                      (tcpFd < 0 || server.AddListener(tcpFd, false, error));
   int status = 0;
   if (ready) {
-    const std::string tcp = tcpFd < 0 ? std::string(" (TCP off)")
-                                      : " and " + options.TcpAddress + " port " + std::to_string(tcpPort);
+    const std::string tcp = tcpFd < 0
+                                ? std::string(" (TCP off)")
+                                : " and " + options.TcpAddress + " port " + std::to_string(tcpPort);
     std::fprintf(stderr, "QMDispatcher: listening on %s%s\n", socketPath.c_str(), tcp.c_str());
     const int signal = server.Run();
     status = signal != 0 ? 0 : 1;

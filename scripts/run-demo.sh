@@ -57,24 +57,27 @@ echo
 head -n 1 "$work/dispatcher.txt"
 
 qmsend() { "$bin/tools/qmsend/qmsend" "$@"; }
-show() { printf '\n$ qmsend %s\n' "$*"; }
+# Shows a qmsend command as it could be typed, then runs it.
+run() {
+  printf '\n$ qmsend'
+  local arg
+  for arg in "$@"; do
+    if [[ $arg =~ ^[A-Za-z0-9_./:=@%+-]+$ ]]; then printf ' %s' "$arg"; else printf " '%s'" "$arg"; fi
+  done
+  printf '\n'
+  qmsend "$@"
+}
 
 echo
 echo "== Sending with qmsend =="
-show "Hello from qmsend"
-qmsend "Hello from qmsend"
-show --type warning --category Backup --color '#FFE0A0' "Disk almost full"
-qmsend --type warning --category Backup --color '#FFE0A0' "Disk almost full"
-show --type error --details - "Nightly job failed" "  (details from standard input)"
+run "Hello from qmsend"
+run --type warning --category Backup --color '#FFE0A0' "Disk almost full"
+printf "\n\$ printf 'step 1: ok\\\\nstep 2: timed out after 30 s\\\\n' | qmsend --type error --details - 'Nightly job failed'\n"
 printf 'step 1: ok\nstep 2: timed out after 30 s\n' | qmsend --type error --details - "Nightly job failed"
-show --compress --type note "This one travelled zlib-compressed"
-qmsend --compress --type note "This one travelled zlib-compressed"
-show --tcp "127.0.0.1:$tcp_port" --type reminder "This one came over TCP"
-qmsend --tcp "127.0.0.1:$tcp_port" --type reminder "This one came over TCP"
-show --destination "File[Path=$work/logs/demo]" --app-name Demo "This one went to a log file"
-qmsend --destination "File[Path=$work/logs/demo]" --app-name Demo "This one went to a log file"
-show --print-packet --type note "Printed, not sent"
-qmsend --print-packet --type note "Printed, not sent"
+run --compress --type note "This one travelled zlib-compressed"
+run --tcp "127.0.0.1:$tcp_port" --type reminder "This one came over TCP"
+run --destination "File[Path=$work/logs/demo]" --app-name Demo "This one went to a log file"
+run --print-packet --type note "Printed, not sent"
 
 echo
 echo "== What QMDispatcher showed on its viewer (standard output) =="

@@ -2,12 +2,9 @@
 // ephemeral loopback TCP port, and a raw frame client to poke at it.
 #pragma once
 
-#include "ChildProcess.h"
-
-#include <quillmar/QuillmarProtocol.h>
-
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <quillmar/QuillmarProtocol.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <zlib.h>
@@ -21,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ChildProcess.h"
 
 namespace quillmar::test {
 
@@ -47,8 +46,8 @@ class DispatcherHarness {
  public:
   explicit DispatcherHarness(const std::string& Folder, std::vector<std::string> ExtraArgs = {})
       : FSocketPath(Folder + "/dispatcher.sock") {
-    std::vector<std::string> argv = {QUILLMAR_DISPATCHER_BIN, "--socket", FSocketPath,
-                                     "--tcp-port", "0"};
+    std::vector<std::string> argv = {QUILLMAR_DISPATCHER_BIN, "--socket", FSocketPath, "--tcp-port",
+                                     "0"};
     argv.insert(argv.end(), ExtraArgs.begin(), ExtraArgs.end());
     FProcess = std::make_unique<ChildProcess>(argv);
     if (!FProcess->WaitFor(ChildProcess::Err, "listening on")) return;

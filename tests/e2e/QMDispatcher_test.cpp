@@ -1,15 +1,11 @@
 // The real QMDispatcher, started as a child process, fed by the library over
 // both transports and by raw frames, hostile ones included.
-#include "e2e/DispatcherHarness.h"
-#include "support/FakeDispatcher.h"
-
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <climits>
 #include <csignal>
@@ -18,6 +14,9 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include "e2e/DispatcherHarness.h"
+#include "support/FakeDispatcher.h"
 
 namespace quillmar::test {
 namespace {
@@ -100,7 +99,8 @@ TEST_P(QMDispatcherTransportTest, LibraryMessageReachesTheViewerWithItsDetails) 
       << dispatcher->Viewer();
   EXPECT_TRUE(std::regex_search(
       dispatcher->Viewer(),
-      std::regex("(^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} \\[Orders\\] Warning: Stock low")));
+      std::regex(
+          "(^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} \\[Orders\\] Warning: Stock low")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,16 +137,18 @@ TEST_F(QMDispatcherTest, FileDestinationGetsOneEscapedJsonObjectPerMessageAndNoV
   EXPECT_TRUE(dispatcher->WaitForReport("writing JSON lines to " + file)) << dispatcher->Reports();
   const std::vector<std::string> lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 2u);
-  const std::string variable = std::regex_replace(
-      lines[0], std::regex("\"DispatchID\":\"[0-9A-F-]{36}\",(.*)\"TimeStamp\":\\{\"Date\":[0-9]+,\"Time\":[0-9]+\\}"),
-      "\"DispatchID\":\"ID\",$1\"TimeStamp\":TS");
+  const std::string variable =
+      std::regex_replace(lines[0],
+                         std::regex("\"DispatchID\":\"[0-9A-F-]{36}\",(.*)\"TimeStamp\":\\{"
+                                    "\"Date\":[0-9]+,\"Time\":[0-9]+\\}"),
+                         "\"DispatchID\":\"ID\",$1\"TimeStamp\":TS");
   const std::string expected =
       "{\"MsgType\":2,\"MsgContent\":7,\"DispatchID\":\"ID\","
       "\"MsgText\":\"say \\\"hi\\\" \\\\ \\u0001 ü\",\"Details\":\"a\\r\\nb\\r\\n\","
-      "\"TimeStamp\":TS,\"ProcessID\":" + std::to_string(getpid()) +
-      ",\"ThreadName\":\"" + QuillmarManager->GetCurrentThreadName() +
-      "\",\"AppName\":\"" + QuillmarManager->AppName() +
-      "\",\"ComputerName\":\"" + QuillmarManager->ComputerName() +
+      "\"TimeStamp\":TS,\"ProcessID\":" +
+      std::to_string(getpid()) + ",\"ThreadName\":\"" + QuillmarManager->GetCurrentThreadName() +
+      "\",\"AppName\":\"" + QuillmarManager->AppName() + "\",\"ComputerName\":\"" +
+      QuillmarManager->ComputerName() +
       "\",\"TypeName\":\"TColor\",\"Category\":\"Cat\",\"CategoryColor\":255,"
       "\"CategoryFontColor\":0}";
   EXPECT_EQ(variable, expected);
@@ -159,7 +161,9 @@ TEST_F(QMDispatcherTest, FileDestinationGetsOneEscapedJsonObjectPerMessageAndNoV
 TEST_F(QMDispatcherTest, RegistrationRoutesItsDispatchIDUntilWithdrawn) {
   RawLink link = Link(Transport::Local);
   const std::string file = folder.Path() + "/routed.jsonl";
-  EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-A", "File[Path=" + file + "]")), 1);
+  EXPECT_EQ(link.RoundTrip(protocol::kKindPlain,
+                           Packet(qmmRegisterDestination, "ID-A", "File[Path=" + file + "]")),
+            1);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-A", "while registered")), 1);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmUnregisterDestination, "ID-A", "")), 1);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-A", "after withdrawal")), 1);
@@ -176,8 +180,11 @@ TEST_F(QMDispatcherTest, RegistrationRoutesItsDispatchIDUntilWithdrawn) {
 
 TEST_F(QMDispatcherTest, UndeliverableKindsAreReportedOncePerRegistration) {
   RawLink link = Link(Transport::Tcp);
-  EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-B",
-      "Viewer,TCP[Host=elsewhere],HTTP[URL=u;ProxyServer=p;ProxyPort=8;ProxyPassword=hunter2]")), 1);
+  EXPECT_EQ(link.RoundTrip(protocol::kKindPlain,
+                           Packet(qmmRegisterDestination, "ID-B",
+                                  "Viewer,TCP[Host=elsewhere],HTTP[URL=u;ProxyServer=p;ProxyPort=8;"
+                                  "ProxyPassword=hunter2]")),
+            1);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-B", "one")), 1);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-B", "two")), 1);
   ASSERT_TRUE(dispatcher->WaitForViewer("Info: two\n"));  // the viewer part is delivered
@@ -191,8 +198,12 @@ TEST_F(QMDispatcherTest, UndeliverableKindsAreReportedOncePerRegistration) {
 
 TEST_F(QMDispatcherTest, UnreadableDestinationIsRefused) {
   RawLink link = Link(Transport::Local);
-  EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-C", "Bogus[x=1]")), 0);
-  EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-C", "File[Path=/tmp/x;Nope=1]")), 0);
+  EXPECT_EQ(
+      link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-C", "Bogus[x=1]")),
+      0);
+  EXPECT_EQ(link.RoundTrip(protocol::kKindPlain,
+                           Packet(qmmRegisterDestination, "ID-C", "File[Path=/tmp/x;Nope=1]")),
+            0);
   EXPECT_TRUE(dispatcher->WaitForReport("Bogus is not recognized"));
 }
 
@@ -207,7 +218,9 @@ TEST_F(QMDispatcherTest, FilePathsThatCouldLeadElsewhereAreRefused) {
   RawLink link = Link(Transport::Local);
   for (const auto& c : cases) {
     const std::string destination = c.Destination ? c.Destination : "File[Path=" + sneaky + "]";
-    EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-D", destination)), 1);
+    EXPECT_EQ(
+        link.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, "ID-D", destination)),
+        1);
     EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-D", "refused")), 1);
     EXPECT_TRUE(dispatcher->WaitForReport("'" + c.Target + "' is not an absolute path"))
         << dispatcher->Reports();
@@ -222,7 +235,8 @@ TEST_F(QMDispatcherTest, ViewerShowsControlCharactersAsEscapes) {
   msg.SetMsgText("\x1b[31mred\rline");
   msg.SetDetails("ok\x07\r\n\x1b]0;title\x07\r\n");
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, msg.AsTransportPacket()), 1);
-  ASSERT_TRUE(dispatcher->WaitForViewer("Info: \\x1B[31mred\\x0Dline\n    ok\\x07\n    \\x1B]0;title\\x07\n"))
+  ASSERT_TRUE(dispatcher->WaitForViewer(
+      "Info: \\x1B[31mred\\x0Dline\n    ok\\x07\n    \\x1B]0;title\\x07\n"))
       << dispatcher->Viewer();
 }
 
@@ -235,7 +249,8 @@ class QMDispatcherHostileTest : public QMDispatcherTest,
 TEST_P(QMDispatcherHostileTest, BadFramesAreAnsweredZeroAndTheLinkKeepsWorking) {
   const std::string good = Packet(qmmInfo, "", "good");
   const std::string compressed = Compress(good);
-  const std::string bomb = Compress("<BOM>" + std::string(protocol::kMaxPayload + 1, 'A') + "<EOM>");
+  const std::string bomb =
+      Compress("<BOM>" + std::string(protocol::kMaxPayload + 1, 'A') + "<EOM>");
   const struct {
     const char* Name;
     std::string Bytes;
@@ -244,7 +259,8 @@ TEST_P(QMDispatcherHostileTest, BadFramesAreAnsweredZeroAndTheLinkKeepsWorking) 
       {"unknown kind, empty", Frame(0x12345678, "")},
       {"empty payload", Frame(protocol::kKindPlain, "")},
       {"not zlib", Frame(protocol::kKindCompressed, "definitely not zlib")},
-      {"truncated zlib", Frame(protocol::kKindCompressed, compressed.substr(0, compressed.size() / 2))},
+      {"truncated zlib",
+       Frame(protocol::kKindCompressed, compressed.substr(0, compressed.size() / 2))},
       {"zlib with trailing bytes", Frame(protocol::kKindCompressed, compressed + "xx")},
       {"zlib bomb", Frame(protocol::kKindCompressed, bomb)},
       {"non-numeric field", Frame(protocol::kKindPlain, "<BOM>MsgType=abc|MsgText=x<EOM>")},
@@ -277,8 +293,7 @@ TEST_P(QMDispatcherHostileTest, ImpossibleLengthEndsTheLinkOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothTransports, QMDispatcherHostileTest,
-                         ::testing::Values(Transport::Local, Transport::Tcp),
-                         [](const auto& info) {
+                         ::testing::Values(Transport::Local, Transport::Tcp), [](const auto& info) {
                            return info.param == Transport::Tcp ? "Tcp" : "Local";
                          });
 
@@ -313,7 +328,8 @@ TEST_F(QMDispatcherTest, ServesManyClientsAtOnce) {
   for (int i = 0; i < kClients; ++i) {
     links.push_back(Link(i % 2 ? Transport::Tcp : Transport::Local));
     ASSERT_TRUE(links.back().Connected());
-    frames.push_back(Frame(protocol::kKindPlain, Packet(qmmInfo, "", "client " + std::to_string(i))));
+    frames.push_back(
+        Frame(protocol::kKindPlain, Packet(qmmInfo, "", "client " + std::to_string(i))));
     ASSERT_TRUE(links.back().Send(frames.back().substr(0, 20)));
   }
   for (int i = 0; i < kClients; ++i) ASSERT_TRUE(links[i].Send(frames[i].substr(20)));
@@ -386,7 +402,8 @@ TEST(QMDispatcherStartTest, CommandLine) {
     argv.insert(argv.end(), c.Args.begin(), c.Args.end());
     ChildProcess process(argv);
     EXPECT_EQ(process.Wait(), c.Status) << c.Args[0];
-    EXPECT_THAT(process.Text(ChildProcess::Out) + process.Text(ChildProcess::Err), HasSubstr(c.Shows));
+    EXPECT_THAT(process.Text(ChildProcess::Out) + process.Text(ChildProcess::Err),
+                HasSubstr(c.Shows));
   }
 }
 

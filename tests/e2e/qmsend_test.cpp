@@ -1,13 +1,12 @@
 // qmsend, run as a child process against the real QMDispatcher.
-#include "e2e/DispatcherHarness.h"
-#include "support/FakeDispatcher.h"
-
-#include <quillmar/QuillmarMessage.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <quillmar/QuillmarMessage.h>
 
 #include <fstream>
+
+#include "e2e/DispatcherHarness.h"
+#include "support/FakeDispatcher.h"
 
 namespace quillmar::test {
 namespace {
@@ -31,12 +30,12 @@ class QMSendTest : public ::testing::Test {
   // Runs qmsend with Args; the local socket is the test dispatcher's unless
   // SocketPath says otherwise, and nothing is ever started on demand.
   RunResult QMSend(std::vector<std::string> Args, std::string_view Stdin = {},
-             std::string SocketPath = "") {
+                   std::string SocketPath = "") {
     Args.insert(Args.begin(), QUILLMAR_QMSEND_BIN);
-    ChildProcess process(
-        Args, Stdin,
-        {"QUILLMAR_DISPATCHER_SOCKET=" + (SocketPath.empty() ? dispatcher->SocketPath() : SocketPath),
-         "QUILLMAR_SYSCONFDIR=" + config.Folder()});
+    ChildProcess process(Args, Stdin,
+                         {"QUILLMAR_DISPATCHER_SOCKET=" +
+                              (SocketPath.empty() ? dispatcher->SocketPath() : SocketPath),
+                          "QUILLMAR_SYSCONFDIR=" + config.Folder()});
     const int status = process.Wait();
     return {status, process.Text(ChildProcess::Out), process.Text(ChildProcess::Err)};
   }
@@ -56,12 +55,15 @@ TEST_F(QMSendTest, AcceptedMessagesReachTheViewer) {
     std::string Stdin;
     std::string Shown;
   } cases[] = {
-      {{"--type", "warning", "--category", "Backup", "Disk", "almost", "full"}, "",
+      {{"--type", "warning", "--category", "Backup", "Disk", "almost", "full"},
+       "",
        "[Backup] Warning: Disk almost full\n"},
-      {{"--details", "-", "--compress", "With details"}, "l1\nl2\r\n",
+      {{"--details", "-", "--compress", "With details"},
+       "l1\nl2\r\n",
        "Info: With details\n    l1\n    l2\n"},
       {{"--tcp", TcpTarget(), "--type=qmmNote", "over", "TCP"}, "", "Note: over TCP\n"},
-      {{"--tcp", TcpTarget(), "--compress", "--type=24", "--details-file", detailsFile, "typed"}, "",
+      {{"--tcp", TcpTarget(), "--compress", "--type=24", "--details-file", detailsFile, "typed"},
+       "",
        "Type24: typed\n    from a file\n"},
       {{"--type", "ERROR", "--", "--not-an-option"}, "", "Error: --not-an-option\n"},
   };
@@ -75,7 +77,7 @@ TEST_F(QMSendTest, AcceptedMessagesReachTheViewer) {
 TEST_F(QMSendTest, FileDestinationGetsTheMessage) {
   const std::string file = folder.Path() + "/logs/script.jsonl";
   const RunResult run = QMSend({"--destination", "File[Path=" + file + "]", "--app-name", "Nightly",
-                          "--category", "Backup", "--color", "#102030", "done"});
+                                "--category", "Backup", "--color", "#102030", "done"});
   ASSERT_EQ(run.Status, 0) << run.Err;
   std::ifstream in(file);
   std::string line;
@@ -127,17 +129,18 @@ TEST_F(QMSendTest, ExitStatusTellsNotAcceptedFromUsageErrors) {
 TEST_F(QMSendTest, HelpDocumentsEveryOption) {
   const RunResult run = QMSend({"--help"});
   EXPECT_EQ(run.Status, 0);
-  for (const char* option : {"--type", "--details", "--details-file", "--category", "--color",
-                             "--font-color", "--destination", "--tcp", "--compress", "--app-name",
-                             "--print-packet", "Exit status"}) {
+  for (const char* option :
+       {"--type", "--details", "--details-file", "--category", "--color", "--font-color",
+        "--destination", "--tcp", "--compress", "--app-name", "--print-packet", "Exit status"}) {
     EXPECT_THAT(run.Out, HasSubstr(option));
   }
 }
 
 TEST_F(QMSendTest, PrintPacketPrintsTheMessageWithoutSending) {
-  const RunResult run = QMSend({"--print-packet", "--type", "warning", "--category", "Cat", "--color",
-                          "#102030", "--font-color", "255", "--details", "-", "hello", "world"},
-                         "d1\nd2\n", folder.Path() + "/none.sock");
+  const RunResult run =
+      QMSend({"--print-packet", "--type", "warning", "--category", "Cat", "--color", "#102030",
+              "--font-color", "255", "--details", "-", "hello", "world"},
+             "d1\nd2\n", folder.Path() + "/none.sock");
   ASSERT_EQ(run.Status, 0) << run.Err;
   // The packet as it would travel (details keep their CR LF), then a line break.
   ASSERT_THAT(run.Out, ::testing::StartsWith("<BOM>"));

@@ -51,14 +51,18 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
 }
 
 // Options that take a value, and where the value goes.
-bool ApplyValue(std::string_view name, std::string_view value, TSendOptions& o, std::string& error) {
+bool ApplyValue(std::string_view name, std::string_view value, TSendOptions& o,
+                std::string& error) {
   auto fail = [&](std::string why) { return error = std::move(why), false; };
   if (name == "--type") {
     const auto type = ParseMessageType(value);
     if (!type) return fail("unknown message type '" + std::string(value) + "'");
     o.MsgType = *type;
   } else if (name == "--details") {
-    if (value == "-") o.DetailsFile = "-"; else o.Details = value;
+    if (value == "-")
+      o.DetailsFile = "-";
+    else
+      o.Details = value;
   } else if (name == "--details-file") {
     o.DetailsFile = value;
   } else if (name == "--category") {
@@ -71,7 +75,8 @@ bool ApplyValue(std::string_view name, std::string_view value, TSendOptions& o, 
     o.Destination = value;
   } else if (name == "--tcp") {
     o.UseTcp = true;
-    if (!ParseTcpTarget(value, o.TcpHost, o.TcpPort)) return fail("not a HOST[:PORT]: '" + std::string(value) + "'");
+    if (!ParseTcpTarget(value, o.TcpHost, o.TcpPort))
+      return fail("not a HOST[:PORT]: '" + std::string(value) + "'");
   } else if (name == "--app-name") {
     o.AppName = value;
   } else {
@@ -81,10 +86,14 @@ bool ApplyValue(std::string_view name, std::string_view value, TSendOptions& o, 
 }
 
 bool ApplyFlag(std::string_view name, TSendOptions& o) {
-  if (name == "--compress") o.Compress = true;
-  else if (name == "--print-packet") o.PrintPacket = true;
-  else if (name == "--help" || name == "-h") o.Help = true;
-  else return false;
+  if (name == "--compress")
+    o.Compress = true;
+  else if (name == "--print-packet")
+    o.PrintPacket = true;
+  else if (name == "--help" || name == "-h")
+    o.Help = true;
+  else
+    return false;
   return true;
 }
 

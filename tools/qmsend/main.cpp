@@ -1,7 +1,4 @@
 // qmsend: sends one message to the Quillmar dispatcher from the command line.
-#include "PacketPrinter.h"
-#include "SendOptions.h"
-
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
@@ -13,6 +10,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "PacketPrinter.h"
+#include "SendOptions.h"
 
 using namespace quillmar;
 using namespace quillmar::qmsend;
