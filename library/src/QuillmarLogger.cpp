@@ -3,6 +3,7 @@
 
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarPlatform.h>
+#include <quillmar/QuillmarProtocol.h>
 #include <quillmar/QuillmarTransports.h>
 #include <quillmar/rtl/Exceptions.h>
 
@@ -10,6 +11,8 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+
+#include "ConnectionFactory.h"
 
 namespace quillmar {
 
@@ -81,33 +84,25 @@ TQuillmarConnection* TQuillmarLogger::Connection() const noexcept {
   return FConnection != nullptr ? FConnection.get() : detail::Manager().DefaultConnection();
 }
 
+// The old connection goes first, so its withdrawals leave before the new
+// connection exists.
 void TQuillmarLogger::ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat) {
   FConnection.reset();
-  auto connection = std::make_unique<TQuillmarCopyDataConnection>();
-  connection->SetMessageFormat(MsgFormat);
-  FConnection = std::move(connection);
+  FConnection = detail::MakeCopyDataConnection(MsgFormat);
 }
 
 void TQuillmarLogger::ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
                                       TQuillmarMessageFormat MsgFormat) {
   FConnection.reset();
-  auto connection = std::make_unique<TQuillmarTcpConnection>(Host, Port);
-  connection->SetMessageFormat(MsgFormat);
-  FConnection = std::move(connection);
+  FConnection = detail::MakeTcpConnection(Host, Port, MsgFormat);
 }
 
 void TQuillmarLogger::ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat) {
-  FConnection.reset();
-  auto connection = std::make_unique<TQuillmarTcpConnection>(Host);
-  connection->SetMessageFormat(MsgFormat);
-  FConnection = std::move(connection);
+  ConnectUsingTcp(Host, protocol::kDefaultTcpPort, MsgFormat);
 }
 
 void TQuillmarLogger::ConnectUsingTcp(TQuillmarMessageFormat MsgFormat) {
-  FConnection.reset();
-  auto connection = std::make_unique<TQuillmarTcpConnection>();
-  connection->SetMessageFormat(MsgFormat);
-  FConnection = std::move(connection);
+  ConnectUsingTcp("localhost", protocol::kDefaultTcpPort, MsgFormat);
 }
 
 void TQuillmarLogger::UseConnection(std::unique_ptr<TQuillmarConnection> Connection) {

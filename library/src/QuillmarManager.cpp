@@ -3,6 +3,7 @@
 
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarPlatform.h>
+#include <quillmar/QuillmarProtocol.h>
 #include <quillmar/QuillmarTransports.h>
 #include <quillmar/rtl/DateTime.h>
 
@@ -10,6 +11,8 @@
 #include <string>
 
 #include <unistd.h>
+
+#include "ConnectionFactory.h"
 
 namespace quillmar {
 namespace {
@@ -91,33 +94,25 @@ void TQuillmarManager::SetDefaultDestination(const TQuillmarDestination* Value) 
   FDefaultDestination->Viewer().SetActive(true);
 }
 
+// The old connection goes first, so its withdrawals leave before the new
+// connection exists.
 void TQuillmarManager::ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat) {
   FDefaultConnection.reset();
-  auto connection = std::make_unique<TQuillmarCopyDataConnection>();
-  connection->SetMessageFormat(MsgFormat);
-  FDefaultConnection = std::move(connection);
+  FDefaultConnection = detail::MakeCopyDataConnection(MsgFormat);
 }
 
 void TQuillmarManager::ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
-                                       TQuillmarMessageFormat MsgFormat) {
+                                      TQuillmarMessageFormat MsgFormat) {
   FDefaultConnection.reset();
-  auto connection = std::make_unique<TQuillmarTcpConnection>(Host, Port);
-  connection->SetMessageFormat(MsgFormat);
-  FDefaultConnection = std::move(connection);
+  FDefaultConnection = detail::MakeTcpConnection(Host, Port, MsgFormat);
 }
 
 void TQuillmarManager::ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat) {
-  FDefaultConnection.reset();
-  auto connection = std::make_unique<TQuillmarTcpConnection>(Host);
-  connection->SetMessageFormat(MsgFormat);
-  FDefaultConnection = std::move(connection);
+  ConnectUsingTcp(Host, protocol::kDefaultTcpPort, MsgFormat);
 }
 
 void TQuillmarManager::ConnectUsingTcp(TQuillmarMessageFormat MsgFormat) {
-  FDefaultConnection.reset();
-  auto connection = std::make_unique<TQuillmarTcpConnection>();
-  connection->SetMessageFormat(MsgFormat);
-  FDefaultConnection = std::move(connection);
+  ConnectUsingTcp("localhost", protocol::kDefaultTcpPort, MsgFormat);
 }
 
 void TQuillmarManager::UseConnection(std::unique_ptr<TQuillmarConnection> Connection) {
