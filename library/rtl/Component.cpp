@@ -1,4 +1,5 @@
 #include <quillmar/rtl/Component.h>
+#include <quillmar/rtl/StrUtils.h>
 
 #include <algorithm>
 #include <cctype>
@@ -6,14 +7,6 @@
 namespace quillmar {
 
 namespace {
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 void Erase(std::vector<TComponent*>& list, TComponent* item) {
   list.erase(std::remove(list.begin(), list.end(), item), list.end());
@@ -51,7 +44,7 @@ void TComponent::SetName(std::string_view Value) { FName = Value; }
 
 TComponent* TComponent::FindComponent(std::string_view AName) const {
   for (TComponent* c : FComponents)
-    if (!AName.empty() && SameTextAscii(c->FName, AName)) return c;
+    if (!AName.empty() && SameText(c->FName, AName)) return c;
   return nullptr;
 }
 

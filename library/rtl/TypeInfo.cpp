@@ -1,6 +1,7 @@
 #include <quillmar/rtl/Convert.h>
 #include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/TypeInfo.h>
+#include <quillmar/rtl/StrUtils.h>
 
 namespace quillmar {
 namespace detail {
@@ -13,18 +14,6 @@ void InvalidTypeDeclaration() {
 }  // namespace detail
 
 namespace {
-
-bool SameText(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool IsIntegerKind(PTypeInfo info) noexcept {
   return info->Kind == TTypeKind::tkInteger || info->Kind == TTypeKind::tkInt64;

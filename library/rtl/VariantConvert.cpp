@@ -1,6 +1,7 @@
 #include "VariantInternal.h"
 
 #include <quillmar/rtl/Convert.h>
+#include <quillmar/rtl/StrUtils.h>
 
 #include <cfloat>
 #include <charconv>
@@ -17,16 +18,6 @@ struct Number {
   std::uint64_t u = 0;  // kUInt
   double d = 0;         // kFloat
 };
-
-bool SameText(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k) {
-    const char x = (a[k] >= 'a' && a[k] <= 'z') ? static_cast<char>(a[k] - 32) : a[k];
-    const char y = (b[k] >= 'a' && b[k] <= 'z') ? static_cast<char>(b[k] - 32) : b[k];
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool ParseFloat(std::string text, double& value) {
   const std::string& sep = FormatSettings().DecimalSeparator;

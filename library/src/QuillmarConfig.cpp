@@ -1,5 +1,6 @@
 // The configuration files: InstallPath and Dispatcher.
 #include <quillmar/QuillmarPlatform.h>
+#include <quillmar/rtl/StrUtils.h>
 
 #include "ConfigText.h"
 
@@ -24,15 +25,6 @@ std::string SysConfDir() {
 std::string MainConfigPath() { return SysConfDir() + kConfigFileName; }
 std::string PoliciesConfigPath() { return SysConfDir() + "policies/" + kConfigFileName; }
 
-bool IEquals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The value of Key in the file at Path ("" when absent). False when the
 // file cannot be opened, which is what sends a lookup on to the next file.
 bool ReadConfigValue(const std::string& Path, std::string_view Key, std::string& Value) {
@@ -44,7 +36,7 @@ bool ReadConfigValue(const std::string& Path, std::string_view Key, std::string&
     if (line.empty() || line.front() == '#') return;
     const auto eq = line.find('=');
     if (eq == std::string_view::npos) return;
-    if (IEquals(detail::TrimBlanks(line.substr(0, eq)), Key)) {
+    if (SameText(detail::TrimBlanks(line.substr(0, eq)), Key)) {
       Value = detail::TrimBlanks(line.substr(eq + 1));
     }
   });

@@ -1,6 +1,7 @@
 // Expanding the macro at the start of a log file's path.
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarPlatform.h>
+#include <quillmar/rtl/StrUtils.h>
 
 #include "QuillmarDestinationText.h"
 
@@ -24,8 +25,8 @@ std::string WithDelimiter(std::string s) {
 // macro without a value stays in the path as written rather than sending the
 // dispatcher to some other folder.
 std::optional<std::string> MacroValue(std::string_view name) {
-  if (detail::SameText(name, "MyDocs") || detail::SameText(name, "AppExeDir")) {
-    std::string folder = detail::SameText(name, "MyDocs") ? GetDocumentsFolder() : GetAppExeDir();
+  if (SameText(name, "MyDocs") || SameText(name, "AppExeDir")) {
+    std::string folder = SameText(name, "MyDocs") ? GetDocumentsFolder() : GetAppExeDir();
     if (folder.empty()) return std::nullopt;
     return folder;
   }

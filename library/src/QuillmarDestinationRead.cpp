@@ -1,5 +1,6 @@
 // Reading a destination string into the set and its members.
 #include <quillmar/QuillmarDestination.h>
+#include <quillmar/rtl/StrUtils.h>
 
 #include "QuillmarDestinationText.h"
 
@@ -35,7 +36,7 @@ constexpr int kKindCount = 6;
 
 int DestinationKind(std::string_view kind) {
   for (int k = 0; k < kKindCount; ++k)
-    if (detail::SameText(kind, kKinds[k])) return k;
+    if (SameText(kind, kKinds[k])) return k;
   // A kind text may hold a whole malformed item; keep any password out of
   // the message.
   throw EQuillmarInvalidDestination("Invalid Destination Type -- " + detail::MaskProxyPasswords(kind) +
@@ -64,7 +65,6 @@ void TBaseDestination::ParseOptions(std::string_view Options) {
 void TBaseDestination::ProcessOption(std::string_view, std::string_view) {}
 
 void TLogFileDestination::ProcessOption(std::string_view Name, std::string_view Value) {
-  using detail::SameText;
   if (SameText(Name, "Path")) {
     const std::size_t slash = Value.rfind('/');
     const std::size_t split = slash == std::string_view::npos ? 0 : slash + 1;
@@ -86,7 +86,6 @@ void TLogFileDestination::ProcessOption(std::string_view Name, std::string_view 
 }
 
 void TNetworkDestination::ProcessOption(std::string_view Name, std::string_view Value) {
-  using detail::SameText;
   if (SameText(Name, "Host")) {
     FHost = Value;
   } else if (SameText(Name, "Port")) {
@@ -101,7 +100,6 @@ void TNetworkDestination::ProcessOption(std::string_view Name, std::string_view 
 }
 
 void THttpDestination::ProcessOption(std::string_view Name, std::string_view Value) {
-  using detail::SameText;
   if (SameText(Name, "URL")) {
     FURL = Value;
   } else if (SameText(Name, "Alias")) {
@@ -120,7 +118,7 @@ void THttpDestination::ProcessOption(std::string_view Name, std::string_view Val
 }
 
 void TAliasDestination::ProcessOption(std::string_view Name, std::string_view Value) {
-  if (detail::SameText(Name, "Name")) {
+  if (SameText(Name, "Name")) {
     FName = Value;
   } else {
     InvalidOption(Name);

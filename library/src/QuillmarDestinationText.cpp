@@ -1,12 +1,11 @@
 #include "QuillmarDestinationText.h"
 
 #include <quillmar/rtl/Convert.h>
+#include <quillmar/rtl/StrUtils.h>
 
 namespace quillmar::detail {
 
 namespace {
-
-char LowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool IsTrimmed(char c) noexcept { return static_cast<unsigned char>(c) <= 0x20; }
 
@@ -40,13 +39,6 @@ std::size_t ValueEnd(std::string_view s, std::size_t from) noexcept {
 }
 
 }  // namespace
-
-bool SameText(std::string_view A, std::string_view B) noexcept {
-  if (A.size() != B.size()) return false;
-  for (std::size_t i = 0; i < A.size(); ++i)
-    if (LowerAscii(A[i]) != LowerAscii(B[i])) return false;
-  return true;
-}
 
 std::string_view TrimText(std::string_view S) noexcept {
   while (!S.empty() && IsTrimmed(S.front())) S.remove_prefix(1);

@@ -9,9 +9,6 @@
 
 namespace quillmar::detail {
 
-// ASCII letters compared ignoring case; other bytes exactly.
-bool SameText(std::string_view A, std::string_view B) noexcept;
-
 // Text without leading and trailing blanks and control characters (bytes up
 // to 0x20); bytes of multi-byte UTF-8 characters are never trimmed.
 std::string_view TrimText(std::string_view S) noexcept;

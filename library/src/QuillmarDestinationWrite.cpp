@@ -1,5 +1,6 @@
 // Writing the destination string from the members and the set.
 #include <quillmar/QuillmarDestination.h>
+#include <quillmar/rtl/StrUtils.h>
 
 #include "QuillmarDestinationText.h"
 
@@ -31,7 +32,7 @@ std::string TLogFileDestination::AsString() const {
   }
   if (FLogByDate) {
     out += ";LogByDate=true";
-    if (!detail::SameText(FLogByDateFormat, "YYYYMMDD")) AppendOption(out, "LogByDateFormat", FLogByDateFormat);
+    if (!SameText(FLogByDateFormat, "YYYYMMDD")) AppendOption(out, "LogByDateFormat", FLogByDateFormat);
   }
   if (FCompressed) out += ";Compressed=true";
   out += ']';
