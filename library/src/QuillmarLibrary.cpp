@@ -6,8 +6,11 @@
 // first, then the manager, whose default connection withdraws its
 // registrations), and leaves two inert objects behind for any static
 // destructor that still logs.
+#include "QuillmarAssertHandler.h"
+
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
+#include <quillmar/rtl/Assert.h>
 
 #include <cstdlib>
 
@@ -27,8 +30,9 @@ struct TLibrary {
     gManager.store(Manager, std::memory_order_release);
     Logger = new TQuillmarLogger(nullptr);
     gLogger.store(Logger, std::memory_order_release);
-    // The assertion handler that logs per LogAsserts is installed here,
-    // right after the global logger exists.
+    // The assertion handler that logs per LogAsserts, right after the
+    // global logger exists; it stays installed after the shut-down.
+    SetAssertHandler(&QuillmarAssertHandler);
     std::atexit(&TLibrary::ShutDown);
   }
 

@@ -205,7 +205,392 @@ class TQuillmarLogger : public TComponent {
 
   // ---- Value and text sends (QuillmarLoggerValues.cpp) ----
 
+  // One message per call: a text, a formatted text, or a value with its
+  // caption as "Msg = <value>". Content qmmText (string lists: qmmStrings),
+  // no details, no TypeName unless said. Without a MsgType the type is
+  // qmmInfo; SendNote, SendWarning, SendError and SendReminder fix theirs.
+  // Msg is never a pattern, so a "%" in it goes out as written. Numbers,
+  // money and dates follow the process's FormatSettings(). Views are read
+  // during the call only.
+  //
+  //   Logger.Send("Count", 42);               // Count = 42
+  //   Logger.Send("Flags", 255u, true);       // Flags = $FF
+  //   Logger.Send("Pi", 3.14159L, 2);         // Pi = 3.14
+  //   Logger.Send("Name", "Bob");             // Name = Bob
+  //   Logger.Send("%d items", {3});           // 3 items
+  //   Logger.Send(qmmNote, "Enabled", true);  // Enabled = True, type 8
+  //
+  // The value forms are templates that take their exact types: a string
+  // literal or a pointer never becomes a bool, a braced list is always a
+  // format argument list, a double needs its Precision, and every integer
+  // type finds one form (a 64-bit unsigned value none: cast it).
+
+  // The integer types the value sends take: signed ones as Integer/Int64,
+  // unsigned ones below 32 bits as Word, 32-bit unsigned as Cardinal. bool
+  // and the character types are not integers here.
+  template <class T>
+  static constexpr bool kSendCharType =
+      std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+      std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+  template <class T>
+  static constexpr bool kSendSigned =
+      std::is_integral_v<T> && std::is_signed_v<T> && !kSendCharType<T>;
+  template <class T>
+  static constexpr bool kSendWord =
+      std::is_integral_v<T> && std::is_unsigned_v<T> && !kSendCharType<T> && sizeof(T) < 4;
+  template <class T>
+  static constexpr bool kSendCardinal = std::is_same_v<T, std::uint32_t>;
+  template <class T>
+  static constexpr bool kSendInteger = kSendSigned<T> || kSendWord<T> || kSendCardinal<T>;
+  template <class P>
+  static constexpr bool kSendWideText = std::is_same_v<P, const char16_t*> ||
+                                        std::is_same_v<P, char16_t*> ||
+                                        std::is_same_v<P, std::nullptr_t>;
+
+  // Text as it stands.
+  void Send(std::string_view Msg) { if (SendAllowed()) SendTextMsg(qmmInfo, Msg, {}); }
+  void Send(std::int32_t MsgType, std::string_view Msg) {
+    if (SendAllowed()) SendTextMsg(MsgType, Msg, {});
+  }
+  void SendMsg(std::string_view Msg) { Send(Msg); }
+  void SendMsg(std::int32_t MsgType, std::string_view Msg) { Send(MsgType, Msg); }
+  void SendNote(std::string_view Msg) { if (SendAllowed()) SendTextMsg(qmmNote, Msg, {}); }
+  void SendWarning(std::string_view Msg) { if (SendAllowed()) SendTextMsg(qmmWarning, Msg, {}); }
+  void SendError(std::string_view Msg) { if (SendAllowed()) SendTextMsg(qmmError, Msg, {}); }
+  void SendReminder(std::string_view Reminder) {
+    if (SendAllowed()) SendTextMsg(qmmReminder, Reminder, {});
+  }
+
+  // Fmt formatted with Args (Format's language). When they do not fit, the
+  // error "<label> Error: Format '<Fmt>' invalid or incompatible with
+  // argument" goes out instead (type qmmError), labelled "Send" for Send and
+  // "SendFmtMsg" for the others; no exception. Other failures propagate.
+  void Send(std::string_view Fmt, TFormatArgs Args) {
+    if (SendAllowed()) SendFormatted(qmmInfo, "Send", Fmt, Args);
+  }
+  void Send(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (SendAllowed()) SendFormatted(qmmInfo, "Send", Fmt, Args);
+  }
+  void Send(std::int32_t MsgType, std::string_view Fmt, TFormatArgs Args) {
+    if (SendAllowed()) SendFormatted(MsgType, "Send", Fmt, Args);
+  }
+  void Send(std::int32_t MsgType, std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (SendAllowed()) SendFormatted(MsgType, "Send", Fmt, Args);
+  }
+  void SendFmtMsg(std::string_view Fmt, TFormatArgs Args) {
+    if (SendAllowed()) SendFormatted(qmmInfo, kFmtLabel, Fmt, Args);
+  }
+  void SendFmtMsg(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (SendAllowed()) SendFormatted(qmmInfo, kFmtLabel, Fmt, Args);
+  }
+  void SendFmtMsg(std::int32_t MsgType, std::string_view Fmt, TFormatArgs Args) {
+    if (SendAllowed()) SendFormatted(MsgType, kFmtLabel, Fmt, Args);
+  }
+  void SendFmtMsg(std::int32_t MsgType, std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (SendAllowed()) SendFormatted(MsgType, kFmtLabel, Fmt, Args);
+  }
+  void SendNote(std::string_view Fmt, TFormatArgs Args) {
+    if (SendAllowed()) SendFormatted(qmmNote, kFmtLabel, Fmt, Args);
+  }
+  void SendNote(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (SendAllowed()) SendFormatted(qmmNote, kFmtLabel, Fmt, Args);
+  }
+  void SendWarning(std::string_view Fmt, TFormatArgs Args) {
+    if (SendAllowed()) SendFormatted(qmmWarning, kFmtLabel, Fmt, Args);
+  }
+  void SendWarning(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (SendAllowed()) SendFormatted(qmmWarning, kFmtLabel, Fmt, Args);
+  }
+  void SendError(std::string_view Fmt, TFormatArgs Args) {
+    if (SendAllowed()) SendFormatted(qmmError, kFmtLabel, Fmt, Args);
+  }
+  void SendError(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (SendAllowed()) SendFormatted(qmmError, kFmtLabel, Fmt, Args);
+  }
+  void SendReminder(std::string_view Fmt, TFormatArgs Args) {
+    if (SendAllowed()) SendFormatted(qmmReminder, kFmtLabel, Fmt, Args);
+  }
+  void SendReminder(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (SendAllowed()) SendFormatted(qmmReminder, kFmtLabel, Fmt, Args);
+  }
+
+  // "Msg = Value".
+  void Send(std::string_view Msg, std::string_view Value) {
+    if (SendAllowed()) SendStringValue(qmmInfo, Msg, Value);
+  }
+  void Send(std::int32_t MsgType, std::string_view Msg, std::string_view Value) {
+    if (SendAllowed()) SendStringValue(MsgType, Msg, Value);
+  }
+  // A Char, one UTF-16 unit (a char is read as Latin-1); a lone surrogate
+  // has no UTF-8 form and goes out as U+FFFD.
+  template <class C> requires(std::is_same_v<C, char16_t> || std::is_same_v<C, char>)
+  void Send(std::string_view Msg, C Value) {
+    if (SendAllowed()) SendCharValue(qmmInfo, Msg, CharUnit(Value));
+  }
+  template <class C> requires(std::is_same_v<C, char16_t> || std::is_same_v<C, char>)
+  void Send(std::int32_t MsgType, std::string_view Msg, C Value) {
+    if (SendAllowed()) SendCharValue(MsgType, Msg, CharUnit(Value));
+  }
+  // A PWideChar: the UTF-16 text up to its NUL; null (nullptr too) gives
+  // "Msg = ".
+  template <class P> requires kSendWideText<P>
+  void Send(std::string_view Msg, P Value) {
+    if (SendAllowed()) SendWideValue(qmmInfo, Msg, WideView(Value));
+  }
+  template <class P> requires kSendWideText<P>
+  void Send(std::int32_t MsgType, std::string_view Msg, P Value) {
+    if (SendAllowed()) SendWideValue(MsgType, Msg, WideView(Value));
+  }
+  // Integer, Int64 and Word in signed decimal: "Msg = -42".
+  template <class T> requires(kSendSigned<T> || kSendWord<T>)
+  void Send(std::string_view Msg, T Value) {
+    if (SendAllowed()) SendIntegerValue(qmmInfo, Msg, Value);
+  }
+  template <class T> requires(kSendSigned<T> || kSendWord<T>)
+  void Send(std::int32_t MsgType, std::string_view Msg, T Value) {
+    if (SendAllowed()) SendIntegerValue(MsgType, Msg, Value);
+  }
+  // Cardinal in unsigned decimal, or with AsHex as "$" and upper-case
+  // hexadecimal. Given AsHex, any integer up to 32 bits is taken as a
+  // Cardinal (two's complement: -1 is $FFFFFFFF).
+  template <class T> requires kSendCardinal<T>
+  void Send(std::string_view Msg, T Value) {
+    if (SendAllowed()) SendCardinalValue(qmmInfo, Msg, Value, false);
+  }
+  template <class T> requires kSendCardinal<T>
+  void Send(std::int32_t MsgType, std::string_view Msg, T Value) {
+    if (SendAllowed()) SendCardinalValue(MsgType, Msg, Value, false);
+  }
+  template <class T> requires(kSendInteger<T> && sizeof(T) <= 4)
+  void Send(std::string_view Msg, T Value, bool AsHex) {
+    if (SendAllowed()) SendCardinalValue(qmmInfo, Msg, static_cast<std::uint32_t>(Value), AsHex);
+  }
+  template <class T> requires(kSendInteger<T> && sizeof(T) <= 4)
+  void Send(std::int32_t MsgType, std::string_view Msg, T Value, bool AsHex) {
+    if (SendAllowed()) SendCardinalValue(MsgType, Msg, static_cast<std::uint32_t>(Value), AsHex);
+  }
+  // Extended, grouped, with Precision decimals (0 to 18; any other gives
+  // 2), ties away from zero: "Total = 1,234,567.9".
+  template <class F> requires std::is_floating_point_v<F>
+  void Send(std::string_view Msg, F Value, std::int32_t Precision) {
+    if (SendAllowed()) SendExtendedValue(qmmInfo, Msg, Value, Precision);
+  }
+  template <class F> requires std::is_floating_point_v<F>
+  void Send(std::int32_t MsgType, std::string_view Msg, F Value, std::int32_t Precision) {
+    if (SendAllowed()) SendExtendedValue(MsgType, Msg, Value, Precision);
+  }
+  template <class F> requires std::is_floating_point_v<F>
+  void Send(std::string_view Msg, F Value) = delete;  // give a Precision
+  template <class F> requires std::is_floating_point_v<F>
+  void Send(std::int32_t MsgType, std::string_view Msg, F Value) = delete;
+  // "Msg = True"; no " =" after an empty Msg or one ending in "=" or ":"
+  // ("Done= False", " True").
+  template <class B> requires std::is_same_v<B, bool>
+  void Send(std::string_view Msg, B Expression) {
+    if (SendAllowed()) SendBooleanValue(qmmInfo, Msg, Expression);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void Send(std::int32_t MsgType, std::string_view Msg, B Expression) {
+    if (SendAllowed()) SendBooleanValue(MsgType, Msg, Expression);
+  }
+  // "Msg is Assigned." or "Msg is *NOT* Assigned.".
+  void SendAssigned(std::string_view Msg, const void* Value) {
+    if (SendAllowed()) SendAssignedValue(qmmInfo, Msg, Value);
+  }
+  void SendAssigned(std::int32_t MsgType, std::string_view Msg, const void* Value) {
+    if (SendAllowed()) SendAssignedValue(MsgType, Msg, Value);
+  }
+  // Money as "%m": "Total = $1,234.57".
+  void SendCurrency(std::string_view Msg, Currency Value) {
+    if (SendAllowed()) SendCurrencyValue(qmmInfo, Msg, Value);
+  }
+  void SendCurrency(std::int32_t MsgType, std::string_view Msg, Currency Value) {
+    if (SendAllowed()) SendCurrencyValue(MsgType, Msg, Value);
+  }
+  // Formatted with Fmt, else DateTimeFormat(), else "c". A value the date
+  // functions cannot take raises EConvertError and nothing is sent.
+  void SendDateTime(std::string_view Msg, TDateTime Value, std::string_view Fmt = {}) {
+    if (SendAllowed()) SendDateTimeValue(qmmInfo, Msg, Value, Fmt);
+  }
+  void SendDateTime(std::int32_t MsgType, std::string_view Msg, TDateTime Value,
+                    std::string_view Fmt = {}) {
+    if (SendAllowed()) SendDateTimeValue(MsgType, Msg, Value, Fmt);
+  }
+  // "Msg = ( X, Y )", "Msg = ( x, y )", "Msg = ( Left, Top, Right, Bottom )".
+  void Send(std::string_view Msg, TPoint Value) {
+    if (SendAllowed()) SendCoordinates(qmmInfo, Msg, {Value.X, Value.Y});
+  }
+  void Send(std::int32_t MsgType, std::string_view Msg, TPoint Value) {
+    if (SendAllowed()) SendCoordinates(MsgType, Msg, {Value.X, Value.Y});
+  }
+  void Send(std::string_view Msg, TSmallPoint Value) {
+    if (SendAllowed()) SendCoordinates(qmmInfo, Msg, {Value.x, Value.y});
+  }
+  void Send(std::int32_t MsgType, std::string_view Msg, TSmallPoint Value) {
+    if (SendAllowed()) SendCoordinates(MsgType, Msg, {Value.x, Value.y});
+  }
+  void Send(std::string_view Msg, const TRect& Value) {
+    if (SendAllowed())
+      SendCoordinates(qmmInfo, Msg, {Value.Left, Value.Top, Value.Right, Value.Bottom});
+  }
+  void Send(std::int32_t MsgType, std::string_view Msg, const TRect& Value) {
+    if (SendAllowed())
+      SendCoordinates(MsgType, Msg, {Value.Left, Value.Top, Value.Right, Value.Bottom});
+  }
+  // A string list: MsgText Msg, content qmmStrings, the items as details
+  // lines, TypeName the list's class name ("TStringList"). Strings given as
+  // a span or vector have no class: their TypeName is empty.
+  void Send(std::string_view Msg, const TStrings& List) {
+    if (SendAllowed()) SendMsgDetails(qmmInfo, qmmStrings, Msg, List, List.ClassName());
+  }
+  void Send(std::int32_t MsgType, std::string_view Msg, const TStrings& List) {
+    if (SendAllowed()) SendMsgDetails(MsgType, qmmStrings, Msg, List, List.ClassName());
+  }
+  void Send(std::string_view Msg, std::span<const std::string> List) {
+    if (SendAllowed()) SendMsgDetails(qmmInfo, qmmStrings, Msg, List, {});
+  }
+  void Send(std::int32_t MsgType, std::string_view Msg, std::span<const std::string> List) {
+    if (SendAllowed()) SendMsgDetails(MsgType, qmmStrings, Msg, List, {});
+  }
+
+ private:
+  static constexpr std::string_view kFmtLabel = "SendFmtMsg";
+  static constexpr char16_t CharUnit(char16_t Value) noexcept { return Value; }
+  static constexpr char16_t CharUnit(char Value) noexcept {
+    return static_cast<unsigned char>(Value);
+  }
+  static std::u16string_view WideView(const char16_t* Value) noexcept {
+    return Value != nullptr ? std::u16string_view(Value) : std::u16string_view();
+  }
+  // The cores of the value sends; callers have tested SendAllowed().
+  void SendFormatted(std::int32_t MsgType, std::string_view Label, std::string_view Fmt,
+                     TFormatArgs Args);
+  void SendStringValue(std::int32_t MsgType, std::string_view Msg, std::string_view Value);
+  void SendCharValue(std::int32_t MsgType, std::string_view Msg, char16_t Value);
+  void SendWideValue(std::int32_t MsgType, std::string_view Msg, std::u16string_view Value);
+  void SendIntegerValue(std::int32_t MsgType, std::string_view Msg, std::int64_t Value);
+  void SendCardinalValue(std::int32_t MsgType, std::string_view Msg, std::uint32_t Value,
+                         bool AsHex);
+  void SendExtendedValue(std::int32_t MsgType, std::string_view Msg, long double Value,
+                         std::int32_t Precision);
+  void SendBooleanValue(std::int32_t MsgType, std::string_view Msg, bool Expression);
+  void SendAssignedValue(std::int32_t MsgType, std::string_view Msg, const void* Value);
+  void SendCurrencyValue(std::int32_t MsgType, std::string_view Msg, Currency Value);
+  void SendDateTimeValue(std::int32_t MsgType, std::string_view Msg, TDateTime Value,
+                         std::string_view Fmt);
+  void SendCoordinates(std::int32_t MsgType, std::string_view Msg,
+                       std::initializer_list<std::int32_t> Values);
+
+ public:
+
   // ---- Flow: SendIf, checkpoints, separators, Assert, exceptions (QuillmarLoggerFlow.cpp) ----
+
+  // SendIf: when Expression is true, exactly the Send of the remaining
+  // arguments; otherwise nothing at all (a format that does not fit its
+  // arguments is not even looked at). Expression must be a bool, so that a
+  // forgotten Expression or a pointer cannot pass for one. The integer form
+  // takes every integer the Send of an integer takes.
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::string_view Msg) { if (Expression) Send(Msg); }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::int32_t MsgType, std::string_view Msg) {
+    if (Expression) Send(MsgType, Msg);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::string_view Fmt, TFormatArgs Args) {
+    if (Expression) Send(Fmt, Args);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+    if (Expression) Send(Fmt, Args);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::int32_t MsgType, std::string_view Fmt, TFormatArgs Args) {
+    if (Expression) Send(MsgType, Fmt, Args);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::int32_t MsgType, std::string_view Fmt,
+              std::initializer_list<TVarRec> Args) {
+    if (Expression) Send(MsgType, Fmt, Args);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::string_view Msg, std::string_view Value) {
+    if (Expression) Send(Msg, Value);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::int32_t MsgType, std::string_view Msg, std::string_view Value) {
+    if (Expression) Send(MsgType, Msg, Value);
+  }
+  template <class B, class T> requires(std::is_same_v<B, bool> && kSendInteger<T>)
+  void SendIf(B Expression, std::string_view Msg, T Value) {
+    if (Expression) Send(Msg, Value);
+  }
+  template <class B, class T> requires(std::is_same_v<B, bool> && kSendInteger<T>)
+  void SendIf(B Expression, std::int32_t MsgType, std::string_view Msg, T Value) {
+    if (Expression) Send(MsgType, Msg, Value);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::string_view Msg, const TStrings& List) {
+    if (Expression) Send(Msg, List);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::int32_t MsgType, std::string_view Msg, const TStrings& List) {
+    if (Expression) Send(MsgType, Msg, List);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::string_view Msg, std::span<const std::string> List) {
+    if (Expression) Send(Msg, List);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendIf(B Expression, std::int32_t MsgType, std::string_view Msg,
+              std::span<const std::string> List) {
+    if (Expression) Send(MsgType, Msg, List);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendDateTimeIf(B Expression, std::string_view Msg, TDateTime Value,
+                      std::string_view Fmt = {}) {
+    if (Expression) SendDateTime(Msg, Value, Fmt);
+  }
+  template <class B> requires std::is_same_v<B, bool>
+  void SendDateTimeIf(B Expression, std::int32_t MsgType, std::string_view Msg, TDateTime Value,
+                      std::string_view Fmt = {}) {
+    if (Expression) SendDateTime(MsgType, Msg, Value, Fmt);
+  }
+
+  // "<Category>: Check Point #<n>" (type qmmCheckPoint), the manager's
+  // AppName standing in for an empty Category. The counter rises first, so
+  // the first checkpoint is #1; a disabled logger neither sends nor counts.
+  // Callers that add checkpoints to one logger from several threads get
+  // distinct numbers, though not always in the order the messages arrive.
+  void AddCheckPoint();
+  // Back to 0, whether or not the logger is enabled. Sends nothing.
+  void ResetCheckPoint() noexcept { ResetCheckPointCounter(); }
+  // A separator line in the viewer: an empty message of type qmmSeparator,
+  // or qmmResetSeparator.
+  void AddSeparator() { if (SendAllowed()) SendTextMsg(qmmSeparator, {}, {}); }
+  void AddResetSeparator() { if (SendAllowed()) SendTextMsg(qmmResetSeparator, {}, {}); }
+  // A false Expression sends Msg as an error (SendError); nothing is raised.
+  void Assert(bool Expression, std::string_view Msg) { if (!Expression) SendError(Msg); }
+
+  // Type qmmException: the text is E's message (after Msg and ": " when Msg
+  // is not empty), the TypeName E's class name (ExceptionClassName), the
+  // details E's description, at most 1024 UTF-16 units:
+  //
+  //   Exception EConvertError in module Demo at 001A2B3C.<CR><LF>
+  //   'abc' is not a valid integer value.<CR><LF>
+  //
+  // C++ keeps no code address for a thrown exception, so the module is the
+  // one holding the type information the process uses for E's dynamic class
+  // (the program, or the shared library defining the class; the linker may
+  // have copied a library's into the program), and the address is that of
+  // the type information less the module's load address. When no module is
+  // found: the program's file name and 00000000. A "." closes a message
+  // that is not empty and lacks one. Neither raises nor swallows anything.
+  void SendException(const std::exception& E);
+  void SendException(std::string_view Msg, const std::exception& E);
+  // SendException(E), in the shape of an application's unhandled-exception
+  // event; Sender is ignored.
+  void ExceptionHandler(TObject* Sender, const std::exception& E);
 
   // ---- Scratch pad: Write (QuillmarLoggerScratchPad.cpp) ----
 

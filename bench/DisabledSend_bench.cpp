@@ -1,0 +1,189 @@
+// A send of each family on a disabled logger, on a disabled manager, and
+// enabled into a connection that builds the packet but does no I/O. The
+// summary at the end gives each family's disabled cost, its enabled cost,
+// the ratio, and the allocations per call (a disabled send must make none).
+#include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarManager.h>
+#include <quillmar/rtl/Colors.h>
+#include <quillmar/rtl/DateTime.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+
+namespace quillmar {
+namespace {
+
+QUILLMAR_ENUM(TBenchStyle, bsNone, bsSingle, bsSizeable)
+QUILLMAR_SET(TBenchStyles, TBenchStyle)
+
+// Everything a real transport does before its write: the packet text in a
+// reused buffer.
+class TNullConnection : public TQuillmarConnection {
+ protected:
+  std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override {
+    FPacket.clear();
+    Msg.AppendTransportPacket(FPacket);
+    benchmark::DoNotOptimize(FPacket.data());
+    return 1;
+  }
+
+ private:
+  std::string FPacket;
+};
+
+// Values the calls pass, made once, as an application would hold them.
+struct TArgs {
+  TStringList Lines{"one", "two", "three"};
+  std::vector<std::int32_t> Ints{1, 2, 3, 4, 5, 6, 7, 8};
+  TDateTime When = TDateTime(EncodeDate(2024, 9, 5).Value + 0.5);
+  TShiftState Shift{ssShift, ssCtrl};
+  TBenchStyles Styles{bsNone, bsSizeable};
+};
+
+enum class TMode { LoggerOff, ManagerOff, Enabled };
+constexpr TMode kModes[] = {TMode::LoggerOff, TMode::ManagerOff, TMode::Enabled};
+
+const char* ModeName(TMode Mode) {
+  switch (Mode) {
+    case TMode::LoggerOff:
+      return "logger_off";
+    case TMode::ManagerOff:
+      return "manager_off";
+    default:
+      return "enabled";
+  }
+}
+
+std::string BenchName(const std::string& Family, TMode Mode) {
+  return Family + "/" + ModeName(Mode);
+}
+
+template <class F>
+void Measure(benchmark::State& state, TMode Mode, const F& Send) {
+  const TArgs args;
+  TQuillmarLogger logger;
+  logger.SetCategory("Bench");
+  logger.UseConnection(std::make_unique<TNullConnection>());
+  Send(logger, args);  // the registration, outside the loop
+  logger.SetEnabled(Mode != TMode::LoggerOff);
+  QuillmarManager->SetEnabled(Mode != TMode::ManagerOff);
+  // Reached through a pointer the compiler cannot see through, as code
+  // elsewhere reaches a logger: virtual sends stay virtual.
+  // (A plain "+r": benchmark::DoNotOptimize's "+m,r" on a pointer lost the
+  // pointer's value under g++ 12 here.)
+  TQuillmarLogger* target = &logger;
+  asm volatile("" : "+r"(target));
+  const std::uint64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    Send(*target, args);
+    benchmark::ClobberMemory();
+  }
+  const std::uint64_t allocations = bench::AllocationCount() - before;
+  QuillmarManager->SetEnabled(true);
+  state.counters["allocs/call"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  if (Mode == TMode::Enabled && !logger.Enabled()) state.SkipWithError("the logger switched off");
+}
+
+std::vector<std::string>& Families() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+template <class F>
+void AddFamily(const std::string& Family, F Send) {
+  Families().push_back(Family);
+  for (const TMode mode : kModes) {
+    benchmark::RegisterBenchmark(BenchName(Family, mode).c_str(),
+                                 [mode, Send](benchmark::State& s) { Measure(s, mode, Send); });
+  }
+}
+
+void AddFamilies() {
+  using L = TQuillmarLogger;
+  AddFamily("Send(msg,int)", [](L& l, const TArgs&) { l.Send("Count", 42); });
+  AddFamily("Send(fmt,args)", [](L& l, const TArgs&) { l.Send("%d items of %s", {3, "Bench"}); });
+  AddFamily("SendNote", [](L& l, const TArgs&) { l.SendNote("Hello world"); });
+  AddFamily("Send(msg,ld,prec)", [](L& l, const TArgs&) { l.Send("Pi", 3.14159L, 2); });
+  AddFamily("SendDateTime", [](L& l, const TArgs& a) { l.SendDateTime("When", a.When); });
+  AddFamily("Send(msg,TStrings)", [](L& l, const TArgs& a) { l.Send("Lines", a.Lines); });
+  AddFamily("SendIf", [](L& l, const TArgs&) { l.SendIf(true, "Ready"); });
+  AddFamily("AddCheckPoint", [](L& l, const TArgs&) { l.AddCheckPoint(); });
+  AddFamily("Write(line,int)", [](L& l, const TArgs&) { l.Write("Counter", 42); });
+  AddFamily("SendKey", [](L& l, const TArgs& a) { l.SendKey("Key", 13, a.Shift); });
+  AddFamily("EnterMethod", [](L& l, const TArgs&) { l.EnterMethod("Parse"); });
+  AddFamily("SendColor", [](L& l, const TArgs&) { l.SendColor("Fill", clRed); });
+  AddFamily("SendDynArray", [](L& l, const TArgs& a) { l.SendDynArray("Ints", a.Ints); });
+  AddFamily("SendEnum", [](L& l, const TArgs&) { l.SendEnum("Style", bsSizeable); });
+  AddFamily("SendSet", [](L& l, const TArgs& a) { l.SendSet("Styles", a.Styles); });
+  AddFamily("SendMsgDetails", [](L& l, const TArgs& a) {
+    l.SendMsgDetails(qmmStrings, "Lines", a.Lines, "TStrings");
+  });
+}
+
+// What the loop itself costs, to read the figures against.
+void BM_EmptyLoop(benchmark::State& state) {
+  for (auto _ : state) benchmark::ClobberMemory();
+}
+BENCHMARK(BM_EmptyLoop);
+
+const double* Cpu(const bench::TSummaryReporter& r, const std::string& Name) {
+  const bench::TFigure* f = r.Find(Name);
+  return f != nullptr ? &f->CpuNs : nullptr;
+}
+
+const double* Allocs(const bench::TSummaryReporter& r, const std::string& Name) {
+  const bench::TFigure* f = r.Find(Name);
+  if (f == nullptr) return nullptr;
+  const auto it = f->Counters.find("allocs/call");
+  return it != f->Counters.end() ? &it->second : nullptr;
+}
+
+void PrintSummary(const bench::TSummaryReporter& r) {
+  constexpr double kTargetNs = 2.0;
+  std::printf(
+      "\nCPU ns per call (median of the repetitions when repeated); target: disabled < %.0f ns,"
+      " 0 allocations\n",
+      kTargetNs);
+  std::printf("%-20s %10s %11s %10s %12s %10s %10s  %s\n", "family", "logger off", "manager off",
+              "enabled", "enabled/off", "allocs off", "allocs on", "");
+  if (const double* loop = Cpu(r, "BM_EmptyLoop"))
+    std::printf("%-20s %10.2f\n", "(empty loop)", *loop);
+  for (const std::string& family : Families()) {
+    const double* off = Cpu(r, BenchName(family, TMode::LoggerOff));
+    const double* moff = Cpu(r, BenchName(family, TMode::ManagerOff));
+    const double* on = Cpu(r, BenchName(family, TMode::Enabled));
+    const double* aoff = Allocs(r, BenchName(family, TMode::LoggerOff));
+    const double* amoff = Allocs(r, BenchName(family, TMode::ManagerOff));
+    const double* aon = Allocs(r, BenchName(family, TMode::Enabled));
+    double ratio = 0, allocsOff = 0;
+    const bool haveRatio = off != nullptr && on != nullptr && *off > 0;
+    if (haveRatio) ratio = *on / *off;
+    if (aoff != nullptr || amoff != nullptr)
+      allocsOff = std::max(aoff ? *aoff : 0.0, amoff ? *amoff : 0.0);
+    std::string verdict;
+    if ((off && *off >= kTargetNs) || (moff && *moff >= kTargetNs)) verdict += " over target";
+    if (allocsOff != 0) verdict += " ALLOCATES";
+    std::printf("%-20s %10s %11s %10s %12s %10s %10s %s\n", family.c_str(),
+                bench::FormatFigure(off).c_str(), bench::FormatFigure(moff).c_str(),
+                bench::FormatFigure(on).c_str(),
+                bench::FormatFigure(haveRatio ? &ratio : nullptr, "%.0fx").c_str(),
+                bench::FormatFigure(aoff || amoff ? &allocsOff : nullptr, "%.3g").c_str(),
+                bench::FormatFigure(aon, "%.3g").c_str(), verdict.c_str());
+  }
+}
+
+}  // namespace
+}  // namespace quillmar
+
+int main(int argc, char** argv) {
+  // Nothing here may find or start a real dispatcher.
+  ::setenv("QUILLMAR_DISPATCHER_SOCKET", "/nonexistent/quillmar-bench.sock", 1);
+  ::setenv("QUILLMAR_SYSCONFDIR", "/nonexistent/quillmar-bench", 1);
+  quillmar::AddFamilies();
+  return quillmar::bench::RunBenchmarks(argc, argv, quillmar::PrintSummary);
+}

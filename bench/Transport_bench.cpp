@@ -1,0 +1,364 @@
+// A logger's send end to end to a real QMDispatcher, over the local socket
+// and over TCP, against the floor: the same frame written by hand on a
+// blocking socket to the same dispatcher, and its 4-byte reply read back.
+// The summary gives each send's cost as a ratio to its floor.
+//
+// The dispatcher runs as a child on a private socket and an ephemeral
+// loopback port, its viewer output thrown away; it is stopped at the end,
+// and the kernel ends it should this program die first.
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarProtocol.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BenchSupport.h"
+#include "DispatcherChild.h"
+#include "platform/posix/QuillmarSysCalls.h"
+
+#ifndef QUILLMAR_DISPATCHER_BIN
+// Built without the tools (QUILLMAR_BUILD_TOOLS=OFF): nothing to measure against.
+int main() {
+  std::printf("Transport_bench: not measured, this build has no QMDispatcher\n");
+  return 0;
+}
+#else
+
+namespace quillmar {
+namespace {
+
+bench::TDispatcherChild& Dispatcher() {
+  static bench::TDispatcherChild child;
+  return child;
+}
+
+// ---- The frames the logger sends ----
+
+// Keeps the packets a logger hands over: its registration, then its message.
+class TCaptureConnection : public TQuillmarConnection {
+ public:
+  explicit TCaptureConnection(std::vector<std::string>& Packets) : FPackets(Packets) {}
+
+ protected:
+  std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override {
+    FPackets.push_back(Msg.AsTransportPacket());
+    return 1;
+  }
+
+ private:
+  std::vector<std::string>& FPackets;
+};
+
+constexpr std::string_view kNote = "Order 10248 shipped to Reims";
+
+void PrepareLogger(TQuillmarLogger& Logger) { Logger.SetCategory("Orders"); }
+
+std::string Frame(const std::string& Packet) {
+  const auto header =
+      protocol::MakeHeader(protocol::kKindPlain, static_cast<std::int32_t>(Packet.size()));
+  return std::string(header.begin(), header.end()) + Packet;
+}
+
+struct TFrames {
+  std::string Registration;
+  std::string Message;
+};
+
+// The frames of the send the end-to-end benchmarks make, byte for byte but
+// for the DispatchID and the time stamp.
+const TFrames& Frames() {
+  static const TFrames frames = [] {
+    std::vector<std::string> packets;
+    TQuillmarLogger logger;
+    PrepareLogger(logger);
+    logger.UseConnection(std::make_unique<TCaptureConnection>(packets));
+    logger.SendNote(kNote);
+    if (packets.size() != 2) return TFrames{};
+    return TFrames{Frame(packets[0]), Frame(packets[1])};
+  }();
+  return frames;
+}
+
+// ---- The floor: a hand-written client on a blocking socket ----
+
+int ConnectUnix(const std::string& Path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (Path.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, Path.data(), Path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+    return fd;
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+int ConnectTcp(std::uint16_t Port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(Port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return fd;
+  }
+  if (fd >= 0) ::close(fd);
+  return -1;
+}
+
+// One write of the whole frame, then the reply; false unless it accepts.
+bool PingPong(int Fd, const std::string& FrameBytes) {
+  const char* data = FrameBytes.data();
+  std::size_t left = FrameBytes.size();
+  while (left > 0) {
+    const ssize_t n = ::send(Fd, data, left, MSG_NOSIGNAL);
+    if (n <= 0) return false;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  std::uint8_t reply[protocol::kReplySize];
+  std::size_t got = 0;
+  while (got < sizeof reply) {
+    const ssize_t n = ::recv(Fd, reply + got, sizeof reply - got, 0);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return protocol::GetInt32(reply) != 0;
+}
+
+void Floor(benchmark::State& state, int Fd) {
+  const TFrames& frames = Frames();
+  if (Fd < 0) return state.SkipWithError("cannot connect to QMDispatcher");
+  if (frames.Message.empty()) {
+    ::close(Fd);
+    return state.SkipWithError("no frames captured");
+  }
+  bool ok = PingPong(Fd, frames.Registration);
+  for (auto _ : state) {
+    if (!ok) break;
+    ok = PingPong(Fd, frames.Message);
+  }
+  ::close(Fd);
+  if (!ok) state.SkipWithError("QMDispatcher refused a frame or closed the link");
+}
+
+void BM_Floor_Unix(benchmark::State& state) {
+  Floor(state, ConnectUnix(Dispatcher().SocketPath()));
+}
+void BM_Floor_Tcp(benchmark::State& state) { Floor(state, ConnectTcp(Dispatcher().Port())); }
+
+// ---- End to end: a logger's send ----
+
+void EndToEnd(benchmark::State& state, TQuillmarLogger& Logger) {
+  PrepareLogger(Logger);
+  Logger.SendNote(kNote);  // connects and registers outside the loop
+  for (auto _ : state) {
+    if (!Logger.Enabled()) break;
+    Logger.SendNote(kNote);
+  }
+  // A refused or failed send switches the logger off.
+  if (!Logger.Enabled()) state.SkipWithError("a send failed and the logger switched off");
+}
+
+void BM_Send_Local(benchmark::State& state) {
+  TQuillmarLogger logger;
+  logger.ConnectUsingCopyData();
+  EndToEnd(state, logger);
+}
+
+void BM_Send_Tcp(benchmark::State& state) {
+  TQuillmarLogger logger;
+  logger.ConnectUsingTcp("127.0.0.1", Dispatcher().Port());
+  EndToEnd(state, logger);
+}
+
+BENCHMARK(BM_Floor_Unix)->UseRealTime();
+BENCHMARK(BM_Send_Local)->UseRealTime();
+BENCHMARK(BM_Floor_Tcp)->UseRealTime();
+BENCHMARK(BM_Send_Tcp)->UseRealTime();
+
+// ---- Paired: floor and send alternating, message by message ----
+
+// On a shared machine with two virtual cores a round trip costs 45 or 100 us
+// depending on where the scheduler puts the two processes, and that changes
+// from one second to the next: two benchmarks run one after the other can
+// see different machines. Alternating the raw frame and the logger's send
+// in one loop makes both see the same one; the medians of the per-message
+// times resist the outliers.
+double Median(std::vector<double>& Values) {
+  if (Values.empty()) return 0;
+  const auto middle = Values.begin() + static_cast<std::ptrdiff_t>(Values.size() / 2);
+  std::nth_element(Values.begin(), middle, Values.end());
+  return *middle;
+}
+
+// Counts the transports' system calls, to tell what a send costs beyond
+// the floor's one send and one recv.
+struct TSysCallCounts {
+  std::uint64_t Calls = 0;
+  std::uint64_t WouldBlock = 0;  // recv calls that found no reply yet
+};
+
+TSysCallCounts gSysCallCounts;
+
+detail::SysCalls CountingSysCalls() {
+  static const detail::SysCalls real = detail::RealSysCalls();
+  detail::SysCalls calls = real;
+  calls.send = [](int fd, const void* data, size_t size, int flags) {
+    ++gSysCallCounts.Calls;
+    return real.send(fd, data, size, flags);
+  };
+  calls.recv = [](int fd, void* data, size_t size, int flags) {
+    ++gSysCallCounts.Calls;
+    const ssize_t n = real.recv(fd, data, size, flags);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ++gSysCallCounts.WouldBlock;
+    return n;
+  };
+  calls.poll = [](pollfd* fds, nfds_t count, int timeout) {
+    ++gSysCallCounts.Calls;
+    return real.poll(fds, count, timeout);
+  };
+  return calls;
+}
+
+void Paired(benchmark::State& state, int Fd, TQuillmarLogger& Logger) {
+  using Clock = std::chrono::steady_clock;
+  const TFrames& frames = Frames();
+  if (Fd < 0 || frames.Message.empty()) {
+    if (Fd >= 0) ::close(Fd);
+    return state.SkipWithError("cannot connect to QMDispatcher, or no frames captured");
+  }
+  PrepareLogger(Logger);
+  Logger.SendNote(kNote);
+  bool ok = PingPong(Fd, frames.Registration);
+  std::vector<double> floorNs, sendNs;
+  floorNs.reserve(static_cast<std::size_t>(state.max_iterations));
+  sendNs.reserve(static_cast<std::size_t>(state.max_iterations));
+  const detail::SysCalls previous = detail::SetSysCalls(CountingSysCalls());
+  gSysCallCounts = {};
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    ok = ok && PingPong(Fd, frames.Message);
+    const auto t1 = Clock::now();
+    Logger.SendNote(kNote);
+    const auto t2 = Clock::now();
+    if (!ok || !Logger.Enabled()) break;
+    floorNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
+    sendNs.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
+  }
+  const TSysCallCounts counts = gSysCallCounts;
+  detail::SetSysCalls(previous);
+  ::close(Fd);
+  if (!ok || !Logger.Enabled()) return state.SkipWithError("a frame or a send failed");
+  const auto perSend = [&](std::uint64_t n) {
+    return benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
+  };
+  state.counters["syscalls/send"] = perSend(counts.Calls);
+  state.counters["eagain/send"] = perSend(counts.WouldBlock);
+  const double floorMedian = Median(floorNs), sendMedian = Median(sendNs);
+  state.counters["floor_us"] = floorMedian / 1000;
+  state.counters["send_us"] = sendMedian / 1000;
+  state.counters["ratio"] = floorMedian > 0 ? sendMedian / floorMedian : 0;
+}
+
+void BM_Paired_Local(benchmark::State& state) {
+  TQuillmarLogger logger;
+  logger.ConnectUsingCopyData();
+  Paired(state, ConnectUnix(Dispatcher().SocketPath()), logger);
+}
+
+void BM_Paired_Tcp(benchmark::State& state) {
+  TQuillmarLogger logger;
+  logger.ConnectUsingTcp("127.0.0.1", Dispatcher().Port());
+  Paired(state, ConnectTcp(Dispatcher().Port()), logger);
+}
+
+BENCHMARK(BM_Paired_Local)->UseRealTime();
+BENCHMARK(BM_Paired_Tcp)->UseRealTime();
+
+const double* Counter(const bench::TFigure* Figure, const char* Name) {
+  if (Figure == nullptr) return nullptr;
+  const auto it = Figure->Counters.find(Name);
+  return it != Figure->Counters.end() ? &it->second : nullptr;
+}
+
+void PrintSummary(const bench::TSummaryReporter& r) {
+  constexpr double kTarget = 1.5;
+  std::printf(
+      "\nus per message; target: send within %.1fx of its floor. \"paired\" alternates floor and"
+      " send\nmessage by message (medians), the verdict; \"separate\" is the two benchmarks run"
+      " one\nafter the other (median of repetitions), open to the machine's drift.\n",
+      kTarget);
+  std::printf("%-9s %8s %8s %7s %13s  %8s %8s %7s\n", "transport", "floor", "send", "ratio",
+              "syscalls/send", "floor", "send", "ratio");
+  std::printf("%-9s %-40s  %s\n", "", "---------------- paired ----------------",
+              "------- separate -------");
+  struct TRow {
+    const char* Label;
+    const char* Paired;
+    const char* FloorName;
+    const char* SendName;
+  };
+  for (const TRow& row : {TRow{"local", "BM_Paired_Local", "BM_Floor_Unix", "BM_Send_Local"},
+                          TRow{"tcp", "BM_Paired_Tcp", "BM_Floor_Tcp", "BM_Send_Tcp"}}) {
+    const bench::TFigure* paired = r.Find(row.Paired);
+    const double* ratio = Counter(paired, "ratio");
+    const bench::TFigure* floor = r.Find(row.FloorName);
+    const bench::TFigure* send = r.Find(row.SendName);
+    double floorUs = 0, sendUs = 0, separate = 0;
+    if (floor) floorUs = floor->RealNs / 1000;
+    if (send) sendUs = send->RealNs / 1000;
+    if (floor && send && floorUs > 0) separate = sendUs / floorUs;
+    std::printf("%-9s %8s %8s %7s %13s  %8s %8s %7s %s\n", row.Label,
+                bench::FormatFigure(Counter(paired, "floor_us")).c_str(),
+                bench::FormatFigure(Counter(paired, "send_us")).c_str(),
+                bench::FormatFigure(ratio, "%.2fx").c_str(),
+                bench::FormatFigure(Counter(paired, "syscalls/send"), "%.2f").c_str(),
+                bench::FormatFigure(floor ? &floorUs : nullptr).c_str(),
+                bench::FormatFigure(send ? &sendUs : nullptr).c_str(),
+                bench::FormatFigure(separate > 0 ? &separate : nullptr, "%.2fx").c_str(),
+                ratio && *ratio > kTarget ? "over target" : "");
+  }
+  std::printf("frame: %zu bytes; the floor makes 2 system calls per message\n",
+              Frames().Message.size());
+}
+
+}  // namespace
+}  // namespace quillmar
+
+int main(int argc, char** argv) {
+  using namespace quillmar;
+  std::string error;
+  if (!Dispatcher().Start(QUILLMAR_DISPATCHER_BIN, error)) {
+    std::fprintf(stderr, "Transport_bench: %s\n", error.c_str());
+    Dispatcher().Stop();
+    return 1;
+  }
+  // The local transport finds this dispatcher and no other, and never
+  // starts one of its own.
+  ::setenv("QUILLMAR_DISPATCHER_SOCKET", Dispatcher().SocketPath().c_str(), 1);
+  ::setenv("QUILLMAR_SYSCONFDIR", "/nonexistent/quillmar-bench", 1);
+  int status = 1;
+  try {
+    status = bench::RunBenchmarks(argc, argv, PrintSummary);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Transport_bench: %s\n", e.what());
+  }
+  Dispatcher().Stop();
+  return status;
+}
+
+#endif  // QUILLMAR_DISPATCHER_BIN
