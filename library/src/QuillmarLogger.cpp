@@ -30,10 +30,10 @@ void TQuillmarLogger::ReleaseResources() noexcept {
     try {
       notifier->FreeNotify(*this);
     } catch (const std::exception& e) {
-      ReportNotifierFailure(ExceptionClassName(e), e.what());
+      ReportNotifierFailure(e);
       break;
     } catch (...) {
-      ReportNotifierFailure("Exception", "Unknown exception");
+      ReportNotifierFailure(Exception("Unknown exception"));
       break;
     }
   }
@@ -47,12 +47,9 @@ void TQuillmarLogger::ShutDownGlobal() noexcept {
   BeforeDestruction();
 }
 
-void TQuillmarLogger::ReportNotifierFailure(std::string_view ClassName,
-                                            std::string_view Message) {
-  TQuillmarLogger& global = detail::GlobalLogger();
-  if (!global.SendAllowed()) return;
+void TQuillmarLogger::ReportNotifierFailure(const std::exception& E) noexcept {
   try {
-    global.InternalSend(qmmException, qmmText, Message, {}, ClassName);
+    detail::GlobalLogger().SendException(E);
   } catch (...) {
     // We are inside a destructor: a second failure has nowhere to go.
   }

@@ -209,6 +209,8 @@ TEST(LoggerDestruction, ANotifierExceptionIsReportedAndTheRestAreNotTold) {
   EXPECT_EQ(msgs[1].MsgType(), qmmException);
   EXPECT_EQ(msgs[1].MsgText(), "stack broken");
   EXPECT_EQ(msgs[1].TypeName(), "EInvalidOperation");
+  // Reported as SendException reports: with the exception's description.
+  EXPECT_THAT(msgs[1].Details(), ::testing::StartsWith("Exception EInvalidOperation in module "));
 }
 
 TEST(LoggerLifecycle, StartsWithTheManagersSwitch) {

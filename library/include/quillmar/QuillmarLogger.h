@@ -908,7 +908,7 @@ class TQuillmarLogger : public TComponent {
   // Destruction steps 1 to 4; the global logger runs them at shut-down.
   void ReleaseResources() noexcept;
   void ShutDownGlobal() noexcept;
-  static void ReportNotifierFailure(std::string_view ClassName, std::string_view Message);
+  static void ReportNotifierFailure(const std::exception& E) noexcept;
 
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made
