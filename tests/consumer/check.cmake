@@ -23,7 +23,12 @@ execute_process(COMMAND ${CMAKE_COMMAND} --build "${WORK_DIR}/build" RESULT_VARI
 if(rc)
   message(FATAL_ERROR "build failed: ${rc}")
 endif()
-execute_process(COMMAND "${WORK_DIR}/build/consumer" RESULT_VARIABLE rc OUTPUT_VARIABLE out)
+# No configuration and no dispatcher socket: nothing is started or reached.
+file(MAKE_DIRECTORY "${WORK_DIR}/etc")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "QUILLMAR_SYSCONFDIR=${WORK_DIR}/etc"
+                        "QUILLMAR_DISPATCHER_SOCKET=${WORK_DIR}/no-dispatcher.sock"
+                        "${WORK_DIR}/build/consumer"
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out)
 if(rc)
   message(FATAL_ERROR "consumer failed: ${rc}")
 endif()

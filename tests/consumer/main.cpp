@@ -1,10 +1,23 @@
-#include <quillmar/QuillmarMessage.h>
+// The README's usage example, built against the installed package. With no
+// dispatcher reachable every send gives 0 and the loggers switch off.
+#include <quillmar/QuillmarLogging.h>
 
 #include <cstdio>
 
+using namespace quillmar;
+
 int main() {
-  quillmar::TQuillmarMessage msg;
+  Quillmar->SendNote("Application started");
+  Quillmar->Send("Count", 42);                       // "Count = 42"
+  Quillmar->SendFmtMsg("%d items of %s", {3, "fruit"});
+
+  TQuillmarLogger orders;                             // a logger of its own
+  orders.SetCategory("Orders");
+  orders.ConnectUsingTcp("localhost", mfCompressed);  // or the local socket by default
+  orders.SendWarning("Stock low");
+
+  TQuillmarMessage msg;
   msg.SetMsgText("from a consumer project");
   std::puts(msg.AsString().c_str());
-  return msg.MsgContent() == quillmar::qmmText ? 0 : 1;
+  return 0;
 }

@@ -806,13 +806,13 @@ class TQuillmarLogger : public TComponent {
     requires(std::is_enum_v<E> || std::is_same_v<E, bool>) &&
             requires(E* p) { QuillmarTypeInfoOf(p); }
   void SendEnum(std::string_view Msg, E Value) {
-    SendEnum(Msg, TypeInfo<E>(), static_cast<std::int32_t>(Value));
+    if (SendAllowed()) SendEnum(Msg, TypeInfo<E>(), static_cast<std::int32_t>(Value));
   }
   template <class E>
     requires(std::is_enum_v<E> || std::is_same_v<E, bool>) &&
             requires(E* p) { QuillmarTypeInfoOf(p); }
   void SendEnum(std::int32_t MsgType, std::string_view Msg, E Value) {
-    SendEnum(MsgType, Msg, TypeInfo<E>(), static_cast<std::int32_t>(Value));
+    if (SendAllowed()) SendEnum(MsgType, Msg, TypeInfo<E>(), static_cast<std::int32_t>(Value));
   }
 
   // "Msg: [a, b]", or "Msg: [ ]" for an empty set, content qmmText,
@@ -831,20 +831,20 @@ class TQuillmarLogger : public TComponent {
   template <class S>
     requires requires(S* p, const S& s) { QuillmarTypeInfoOf(p); s.Data(); }
   void SendSet(std::string_view Msg, const S& Value) {
-    SendSet(Msg, TypeInfo<S>(), Value.Data());
+    if (SendAllowed()) SendSet(Msg, TypeInfo<S>(), Value.Data());
   }
   template <class S>
     requires requires(S* p, const S& s) { QuillmarTypeInfoOf(p); s.Data(); }
   void SendSet(std::int32_t MsgType, std::string_view Msg, const S& Value) {
-    SendSet(MsgType, Msg, TypeInfo<S>(), Value.Data());
+    if (SendAllowed()) SendSet(MsgType, Msg, TypeInfo<S>(), Value.Data());
   }
   template <class E>
   void SendSet(std::string_view Msg, const TSet<E>& Value) {
-    SendSet(Msg, &TSetOf<E>::Info, Value.Data());
+    if (SendAllowed()) SendSet(Msg, &TSetOf<E>::Info, Value.Data());
   }
   template <class E>
   void SendSet(std::int32_t MsgType, std::string_view Msg, const TSet<E>& Value) {
-    SendSet(MsgType, Msg, &TSetOf<E>::Info, Value.Data());
+    if (SendAllowed()) SendSet(MsgType, Msg, &TSetOf<E>::Info, Value.Data());
   }
 
  private:
