@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace quillmar::test {
@@ -54,6 +56,36 @@ class SendFixture : public ::testing::Test {
   }
   // Forgets what was received, so a table-driven test can check row by row.
   void Forget() { FFake.ClearFrames(); }
+
+  using TCall = std::function<void(TQuillmarLogger&)>;
+
+  // Makes one call and checks the whole message it sent.
+  void ExpectMessage(const TCall& Call, std::int32_t Type, std::int32_t Content,
+                     std::string_view Text, std::string_view Details = {},
+                     std::string_view TypeName = {}) {
+    Forget();
+    Call(Logger());
+    const TQuillmarMessage m = Sent();
+    EXPECT_EQ(m.MsgType(), Type);
+    EXPECT_EQ(m.MsgContent(), Content);
+    EXPECT_EQ(m.MsgText(), Text);
+    EXPECT_EQ(m.Details(), Details);
+    EXPECT_EQ(m.TypeName(), TypeName);
+  }
+
+  // Makes every call with the logger switched off, then again with only the
+  // manager switched off: nothing at all may reach the dispatcher, not even
+  // a registration.
+  void ExpectNothingSentWhileDisabled(const std::vector<TCall>& Calls) {
+    for (const bool loggerOff : {true, false}) {
+      Logger().SetEnabled(!loggerOff);
+      QuillmarManager->SetEnabled(loggerOff);
+      for (const TCall& call : Calls) call(Logger());
+      QuillmarManager->SetEnabled(true);
+    }
+    Logger().SetEnabled(true);
+    EXPECT_EQ(FFake.FrameCount(), 0u);
+  }
 
  private:
   FakeDispatcher FFake;

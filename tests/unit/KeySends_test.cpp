@@ -54,14 +54,7 @@ TEST_F(KeySends, KeysAndButtons) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
-    Forget();
-    row.Send(Logger());
-    const TQuillmarMessage m = Sent();
-    EXPECT_EQ(m.MsgType(), row.Type);
-    EXPECT_EQ(m.MsgContent(), qmmText);
-    EXPECT_EQ(m.MsgText(), row.Text);
-    EXPECT_EQ(m.Details(), "");
-    EXPECT_EQ(m.TypeName(), "");
+    ExpectMessage(row.Send, row.Type, qmmText, row.Text);
   }
 }
 
@@ -72,13 +65,7 @@ TEST_F(KeySends, DisabledSendsNothing) {
       [](auto& l) { l.SendMouseButton("M", mbLeft, {}); },
       [](auto& l) { l.SendMouseButton(qmmError, "M", mbLeft, {}); },
   };
-  for (const bool loggerOff : {true, false}) {
-    Logger().SetEnabled(!loggerOff);
-    QuillmarManager->SetEnabled(loggerOff);
-    for (const Call& call : calls) call(Logger());
-    QuillmarManager->SetEnabled(true);
-  }
-  EXPECT_EQ(Fake().FrameCount(), 0u);
+  ExpectNothingSentWhileDisabled(calls);
 }
 
 }  // namespace

@@ -77,14 +77,7 @@ TEST_F(MethodSends, EnterAndExitMessages) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.Name);
-    Forget();
-    row.Send(Logger());
-    const TQuillmarMessage m = Sent();
-    EXPECT_EQ(m.MsgType(), row.Type);
-    EXPECT_EQ(m.MsgContent(), qmmText);
-    EXPECT_EQ(m.MsgText(), row.Text);
-    EXPECT_EQ(m.Details(), "");
-    EXPECT_EQ(m.TypeName(), row.TypeName);
+    ExpectMessage(row.Send, row.Type, qmmText, row.Text, "", row.TypeName);
   }
 }
 
@@ -143,13 +136,7 @@ TEST_F(MethodSends, DisabledSendsNothing) {
       [&](auto& l) { l.ExitMethodCollapse(&FUnnamed, "M"); },
       [](auto& l) { l.ExitMethodCollapse(nullptr, "M", VarArrayCreate({1, 2}, varInteger)); },
   };
-  for (const bool loggerOff : {true, false}) {
-    Logger().SetEnabled(!loggerOff);
-    QuillmarManager->SetEnabled(loggerOff);
-    for (const Call& call : calls) EXPECT_NO_THROW(call(Logger()));
-    QuillmarManager->SetEnabled(true);
-  }
-  EXPECT_EQ(Fake().FrameCount(), 0u);
+  ExpectNothingSentWhileDisabled(calls);
 }
 
 }  // namespace

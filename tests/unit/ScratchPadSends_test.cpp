@@ -39,14 +39,7 @@ class ScratchPadSends : public test::SendFixture {
  protected:
   void ExpectLine(const Row& row) {
     SCOPED_TRACE(row.Name);
-    Forget();
-    row.Send(Logger());
-    const TQuillmarMessage m = Sent();
-    EXPECT_EQ(m.MsgType(), qmmScratchPad);
-    EXPECT_EQ(m.MsgContent(), qmmText);
-    EXPECT_EQ(m.MsgText(), row.Text);
-    EXPECT_EQ(m.Details(), "");
-    EXPECT_EQ(m.TypeName(), "");
+    ExpectMessage(row.Send, qmmScratchPad, qmmText, row.Text);
   }
 };
 
@@ -220,13 +213,7 @@ TEST_F(ScratchPadSends, DisabledSendsNothing) {
       [](auto& l) { l.WriteCurrency("X", Currency(1)); },
       [](auto& l) { l.WriteDateTime("X", TDateTime(1.0)); },
   };
-  for (const bool loggerOff : {true, false}) {
-    Logger().SetEnabled(!loggerOff);
-    QuillmarManager->SetEnabled(loggerOff);
-    for (const Call& call : calls) call(Logger());
-    QuillmarManager->SetEnabled(true);
-  }
-  EXPECT_EQ(Fake().FrameCount(), 0u);
+  ExpectNothingSentWhileDisabled(calls);
 }
 
 }  // namespace

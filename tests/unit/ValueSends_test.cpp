@@ -32,14 +32,7 @@ class ValueSends : public test::SendFixture {
   void ExpectText(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
       SCOPED_TRACE(row.Name);
-      Forget();
-      row.Call(Logger());
-      const TQuillmarMessage m = Sent();
-      EXPECT_EQ(m.MsgType(), row.Type);
-      EXPECT_EQ(m.MsgContent(), qmmText);
-      EXPECT_EQ(m.MsgText(), row.Text);
-      EXPECT_EQ(m.Details(), "");
-      EXPECT_EQ(m.TypeName(), "");
+      ExpectMessage(row.Call, row.Type, qmmText, row.Text);
     }
   }
 };
@@ -290,7 +283,7 @@ TEST_F(ValueSends, ALateSendAtThreadExitHasItsOwnText) {
 // no format error, no conversion failure.
 TEST_F(ValueSends, ADisabledLoggerSendsNothing) {
   TStringList list{"x"};
-  const std::vector<std::function<void(TQuillmarLogger&)>> calls = {
+  const std::vector<TCall> calls = {
       [](auto& l) { l.Send("x"); },
       [](auto& l) { l.Send(qmmNote, "x"); },
       [](auto& l) { l.SendNote("x"); },
@@ -307,13 +300,7 @@ TEST_F(ValueSends, ADisabledLoggerSendsNothing) {
       [](auto& l) { l.Send("N", TRect{}); },
       [&](auto& l) { l.Send("N", list); },
   };
-  Logger().SetEnabled(false);
-  for (const auto& call : calls) call(Logger());
-  Logger().SetEnabled(true);
-  QuillmarManager->SetEnabled(false);
-  for (const auto& call : calls) call(Logger());
-  QuillmarManager->SetEnabled(true);
-  EXPECT_EQ(Fake().FrameCount(), 0u);
+  ExpectNothingSentWhileDisabled(calls);
 }
 
 }  // namespace
