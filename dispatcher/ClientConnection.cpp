@@ -10,12 +10,8 @@ namespace quillmar::dispatcher {
 
 TClientConnection::TClientConnection(int Fd, TPeerInfo Peer) : FFd(Fd), FPeer(std::move(Peer)) {}
 
-TClientConnection::~TClientConnection() {
-  if (FFd >= 0) close(FFd);
-}
-
 void TClientConnection::OnReadable(TFrameSink& Sink, std::span<char> Scratch) {
-  const ssize_t n = recv(FFd, Scratch.data(), Scratch.size(), 0);
+  const ssize_t n = recv(FFd.Get(), Scratch.data(), Scratch.size(), 0);
   if (n > 0) {
     Consume(std::string_view(Scratch.data(), static_cast<std::size_t>(n)), Sink);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
@@ -26,7 +22,7 @@ void TClientConnection::OnReadable(TFrameSink& Sink, std::span<char> Scratch) {
 
 void TClientConnection::OnWritable() {
   while (PendingReplyBytes() > 0) {
-    const ssize_t n = send(FFd, FOut.data() + FOutPos, PendingReplyBytes(), MSG_NOSIGNAL);
+    const ssize_t n = send(FFd.Get(), FOut.data() + FOutPos, PendingReplyBytes(), MSG_NOSIGNAL);
     if (n > 0) {
       FOutPos += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {

@@ -19,6 +19,7 @@
 
 #include "MessageHandler.h"
 #include "Peers.h"
+#include "UniqueFd.h"
 
 namespace quillmar::dispatcher {
 
@@ -29,11 +30,11 @@ class TClientConnection {
 
   // Takes ownership of the connected, non-blocking socket Fd.
   TClientConnection(int Fd, TPeerInfo Peer);
-  ~TClientConnection();
+  ~TClientConnection() = default;
   TClientConnection(const TClientConnection&) = delete;
   TClientConnection& operator=(const TClientConnection&) = delete;
 
-  int Fd() const noexcept { return FFd; }
+  int Fd() const noexcept { return FFd.Get(); }
   const TPeerInfo& Peer() const noexcept { return FPeer; }
 
   // Reads once into Scratch, handles every frame completed, sends replies.
@@ -56,7 +57,7 @@ class TClientConnection {
   void QueueReply(std::int32_t Value);
   std::size_t PendingReplyBytes() const noexcept { return FOut.size() - FOutPos; }
 
-  int FFd;
+  TUniqueFd FFd;
   TPeerInfo FPeer;
   bool FEnded = false;
   TState FState = TState::stHeader;

@@ -42,11 +42,10 @@ bool RemoveStaleSocket(const std::string& path, const sockaddr_un& addr, std::st
     error = path + " exists and is not a socket; leaving it alone";
     return false;
   }
-  const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (probe < 0) return error = SystemError("socket"), false;
-  const int rc = connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+  const TUniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!probe.Valid()) return error = SystemError("socket"), false;
+  const int rc = connect(probe.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
   const int err = errno;
-  close(probe);
   if (rc == 0 || err == EAGAIN) {
     error = "another dispatcher is listening on " + path;
     return false;
@@ -67,19 +66,18 @@ bool RemoveStaleSocket(const std::string& path, const sockaddr_un& addr, std::st
 bool OpenLocalListener(const std::string& Path, TLocalListener& Listener, std::string& Error) {
   sockaddr_un addr{};
   if (!MakeAddress(Path, addr, Error) || !RemoveStaleSocket(Path, addr, Error)) return false;
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) return Error = SystemError("socket"), false;
+  TUniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  if (!fd.Valid()) return Error = SystemError("socket"), false;
   struct stat st {};
   // Nobody can connect before listen(), so tightening the mode in between
   // leaves no window for other users.
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
+  if (bind(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) != 0 ||
       chmod(Path.c_str(), 0600) != 0 || lstat(Path.c_str(), &st) != 0 ||
-      listen(fd, kBacklog) != 0) {
+      listen(fd.Get(), kBacklog) != 0) {
     Error = SystemError("cannot listen on " + Path);
-    close(fd);
     return false;
   }
-  Listener = TLocalListener{fd, Path, st.st_dev, st.st_ino};
+  Listener = TLocalListener{std::move(fd), Path, st.st_dev, st.st_ino};
   return true;
 }
 
@@ -91,8 +89,8 @@ void RemoveLocalListener(const TLocalListener& Listener) {
   }
 }
 
-int OpenTcpListener(const std::string& Address, std::uint16_t Port, std::uint16_t& BoundPort,
-                    std::string& Error) {
+TUniqueFd OpenTcpListener(const std::string& Address, std::uint16_t Port,
+                          std::uint16_t& BoundPort, std::string& Error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -101,22 +99,23 @@ int OpenTcpListener(const std::string& Address, std::uint16_t Port, std::uint16_
   const std::string service = std::to_string(Port);
   if (const int rc = getaddrinfo(Address.c_str(), service.c_str(), &hints, &found); rc != 0) {
     Error = "cannot use TCP address " + Address + ": " + gai_strerror(rc);
-    return -1;
+    return TUniqueFd();
   }
-  const int fd = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  TUniqueFd fd(socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   const int on = 1;
-  const bool ok = fd >= 0 && setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0 &&
-                  bind(fd, found->ai_addr, found->ai_addrlen) == 0 && listen(fd, kBacklog) == 0;
+  const bool ok = fd.Valid() &&
+                  setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0 &&
+                  bind(fd.Get(), found->ai_addr, found->ai_addrlen) == 0 &&
+                  listen(fd.Get(), kBacklog) == 0;
   const int err = errno;
   freeaddrinfo(found);
   if (!ok) {
     Error = "cannot listen on TCP " + Address + " port " + service + ": " + std::strerror(err);
-    if (fd >= 0) close(fd);
-    return -1;
+    return TUniqueFd();
   }
   sockaddr_storage bound{};
   socklen_t len = sizeof(bound);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+  getsockname(fd.Get(), reinterpret_cast<sockaddr*>(&bound), &len);
   BoundPort = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6&>(bound).sin6_port
                                                 : reinterpret_cast<sockaddr_in&>(bound).sin_port);
   return fd;

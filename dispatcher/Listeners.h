@@ -3,6 +3,8 @@
 
 #include <sys/types.h>
 
+#include "UniqueFd.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,7 +13,7 @@ namespace quillmar::dispatcher {
 // A listening local socket and the identity of its file, so that we remove
 // only our own socket at exit.
 struct TLocalListener {
-  int Fd = -1;
+  TUniqueFd Fd;
   std::string Path;
   dev_t Device = 0;
   ino_t Inode = 0;
@@ -28,8 +30,8 @@ void RemoveLocalListener(const TLocalListener& Listener);
 
 // Listens on TCP at Address (a numeric IPv4 or IPv6 address or a host name)
 // and Port (0: a free port). BoundPort receives the port in use. Returns the
-// socket, or -1 with the reason.
-int OpenTcpListener(const std::string& Address, std::uint16_t Port, std::uint16_t& BoundPort,
-                    std::string& Error);
+// socket, or none with the reason.
+TUniqueFd OpenTcpListener(const std::string& Address, std::uint16_t Port, std::uint16_t& BoundPort,
+                          std::string& Error);
 
 }  // namespace quillmar::dispatcher

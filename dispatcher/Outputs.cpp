@@ -1,4 +1,5 @@
 #include "Outputs.h"
+#include "UniqueFd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -51,24 +52,22 @@ bool WriteAll(int Fd, std::string_view Data) {
 }
 
 bool AppendToFile(const std::string& Path, std::string_view Data, std::string& Error) {
-  int fd = OpenForAppend(Path);
-  if (fd < 0 && errno == ENOENT) {
+  TUniqueFd fd(OpenForAppend(Path));
+  if (!fd.Valid() && errno == ENOENT) {
     if (!MakeParentFolders(Path, Error)) return false;
-    fd = OpenForAppend(Path);
+    fd.Reset(OpenForAppend(Path));
   }
-  if (fd < 0) {
+  if (!fd.Valid()) {
     Error = "cannot open " + Path + ": " + std::strerror(errno);
     return false;
   }
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     Error = Path + " is not a regular file";
-    close(fd);
     return false;
   }
-  const bool ok = WriteAll(fd, Data);
+  const bool ok = WriteAll(fd.Get(), Data);
   if (!ok) Error = "cannot write " + Path + ": " + std::strerror(errno);
-  close(fd);
   return ok;
 }
 

@@ -44,11 +44,11 @@ bool ChooseSocketPath(const TDispatcherOptions& options, std::string& path, std:
 }
 
 // Opens the TCP listener; a busy default port only costs the TCP side.
-bool OpenTcp(const TDispatcherOptions& options, int& fd, std::uint16_t& port, std::string& error) {
-  fd = -1;
+bool OpenTcp(const TDispatcherOptions& options, TUniqueFd& fd, std::uint16_t& port,
+             std::string& error) {
   if (!options.Tcp) return true;
   fd = OpenTcpListener(options.TcpAddress, options.TcpPort, port, error);
-  if (fd >= 0 || options.TcpPortGiven) return fd >= 0;
+  if (fd.Valid() || options.TcpPortGiven) return fd.Valid();
   std::fprintf(stderr, "QMDispatcher: %s; serving the local socket only\n", error.c_str());
   return true;
 }
@@ -58,16 +58,16 @@ int Serve(const TDispatcherOptions& options) {
   if (!ChooseSocketPath(options, socketPath, error)) return Fail(error);
   TLocalListener local;
   if (!OpenLocalListener(socketPath, local, error)) return Fail(error);
-  int tcpFd = -1;
+  TUniqueFd tcpFd;
   std::uint16_t tcpPort = 0;
   TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, STDOUT_FILENO, STDERR_FILENO);
   TDispatcherServer server(handler);
   const bool ready = OpenTcp(options, tcpFd, tcpPort, error) && server.Open(error) &&
-                     server.AddListener(local.Fd, true, error) &&
-                     (tcpFd < 0 || server.AddListener(tcpFd, false, error));
+                     server.AddListener(local.Fd.Get(), true, error) &&
+                     (!tcpFd.Valid() || server.AddListener(tcpFd.Get(), false, error));
   int status = 0;
   if (ready) {
-    const std::string tcp = tcpFd < 0
+    const std::string tcp = !tcpFd.Valid()
                                 ? std::string(" (TCP off)")
                                 : " and " + options.TcpAddress + " port " + std::to_string(tcpPort);
     std::fprintf(stderr, "QMDispatcher: listening on %s%s\n", socketPath.c_str(), tcp.c_str());
@@ -77,8 +77,6 @@ int Serve(const TDispatcherOptions& options) {
     status = Fail(error);
   }
   RemoveLocalListener(local);
-  close(local.Fd);
-  if (tcpFd >= 0) close(tcpFd);
   return status;
 }
 
