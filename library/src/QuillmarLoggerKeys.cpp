@@ -13,7 +13,7 @@ void TQuillmarLogger::SendKey(std::string_view Msg, std::uint16_t Key, const TSh
 void TQuillmarLogger::SendKey(std::int32_t MsgType, std::string_view Msg, std::uint16_t Key,
                               const TShiftState& Shift) {
   if (!SendAllowed()) return;
-  SendTextMsg(MsgType, Format("%s = %s", {Msg, KeyToText(Key, Shift)}), {});
+  SendStringValue(MsgType, Msg, KeyToText(Key, Shift));
 }
 
 void TQuillmarLogger::SendMouseButton(std::string_view Msg, TMouseButton Button,

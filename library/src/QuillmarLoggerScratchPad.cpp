@@ -50,10 +50,7 @@ void TQuillmarLogger::Write(std::string_view LineID, std::string_view Fmt, TForm
   try {
     line = Format(Fmt, Args);
   } catch (const EConvertError&) {
-    SendTextMsg(qmmError,
-                Format("%s Error: Format '%s' invalid or incompatible with argument",
-                       {"Write", Fmt}),
-                {});
+    SendFormatError("Write", Fmt);
     return;
   }
   WriteLine("%s@%s", {LineID, line});

@@ -30,14 +30,18 @@ void TQuillmarLogger::SendFormatted(std::int32_t MsgType, std::string_view Label
   try {
     FormatAppend(text.Text(), Fmt, Args, FormatSettings());
   } catch (const EConvertError&) {
-    std::string error(Label);
-    error += " Error: Format '";
-    error += Fmt;
-    error += "' invalid or incompatible with argument";
-    SendError(error);
+    SendFormatError(Label, Fmt);
     return;
   }
   SendTextMsg(MsgType, text.Text(), {});
+}
+
+void TQuillmarLogger::SendFormatError(std::string_view Label, std::string_view Fmt) {
+  std::string error(Label);
+  error += " Error: Format '";
+  error += Fmt;
+  error += "' invalid or incompatible with argument";
+  SendError(error);
 }
 
 void TQuillmarLogger::SendStringValue(std::int32_t MsgType, std::string_view Msg,

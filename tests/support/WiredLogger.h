@@ -15,6 +15,11 @@ class TTestLogger : public TQuillmarLogger {
  public:
   using TQuillmarLogger::InternalSend;
   using TQuillmarLogger::TQuillmarLogger;
+
+  // A plain text message, as the sends do it, with the dispatcher's reply.
+  std::int32_t SendText(std::string_view Msg) {
+    return SendAllowed() ? InternalSend(qmmInfo, qmmText, Msg, {}, {}) : 0;
+  }
 };
 
 struct TWiredLogger {
@@ -29,6 +34,8 @@ struct TWiredLogger {
     Logger.UseConnection(std::move(connection));
   }
 
+  // Every record, registrations and withdrawals included.
+  std::vector<TQuillmarMessage> Messages() const { return Transcript->Messages(); }
   // The records that are not registrations or withdrawals.
   std::vector<TQuillmarMessage> Sent() const {
     std::vector<TQuillmarMessage> sent;

@@ -6,6 +6,7 @@
 #include <quillmar/QuillmarManager.h>
 
 #include "support/RecordingConnection.h"
+#include "support/WiredLogger.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,28 +22,8 @@ namespace {
 using test::TRecordingConnection;
 using test::TTranscript;
 
-class TTestLogger : public TQuillmarLogger {
- public:
-  using TQuillmarLogger::TQuillmarLogger;
-  std::int32_t Send(std::string_view Msg) {
-    return SendAllowed() ? InternalSend(qmmInfo, qmmText, Msg, {}, {}) : 0;
-  }
-};
-
-// A logger with a recording connection of its own.
-struct Wired {
-  TTestLogger Logger;
-  TRecordingConnection* Connection;
-  std::shared_ptr<TTranscript> Transcript;
-
-  Wired() {
-    auto connection = std::make_unique<TRecordingConnection>();
-    Connection = connection.get();
-    Transcript = connection->Transcript();
-    Logger.UseConnection(std::move(connection));
-  }
-  std::vector<TQuillmarMessage> Messages() const { return Transcript->Messages(); }
-};
+using test::TTestLogger;
+using Wired = test::TWiredLogger;
 
 void UseFile(TQuillmarDestination& Destination, std::string_view Name) {
   Destination.LogFile().SetActive(true);
@@ -53,8 +34,8 @@ void UseFile(TQuillmarDestination& Destination, std::string_view Name) {
 TEST(ConnectionRegistration, RegistersBeforeTheFirstMessageOnly) {
   Wired w;
   w.Logger.SetCategory("Orders");
-  EXPECT_EQ(w.Logger.Send("one"), 1);
-  EXPECT_EQ(w.Logger.Send("two"), 1);
+  EXPECT_EQ(w.Logger.SendText("one"), 1);
+  EXPECT_EQ(w.Logger.SendText("two"), 1);
 
   const auto msgs = w.Messages();
   ASSERT_EQ(msgs.size(), 3u);
@@ -85,12 +66,12 @@ TEST(ConnectionRegistration, DestinationChangeWithdrawsThenRegistersANewID) {
   TQuillmarDestination destination;
   destination.Viewer().SetActive(true);
   w.Logger.SetDestination(&destination);
-  w.Logger.Send("before");
+  w.Logger.SendText("before");
   const std::string oldID = w.Messages()[0].DispatchID();
   w.Transcript->Clear();
 
   UseFile(destination, "App");
-  w.Logger.Send("after");
+  w.Logger.SendText("after");
 
   const auto msgs = w.Messages();
   ASSERT_EQ(msgs.size(), 3u);
@@ -111,9 +92,9 @@ TEST(ConnectionRegistration, SameStringInANewDestinationKeepsTheRegistration) {
   UseFile(first, "App");
   UseFile(second, "App");
   w.Logger.SetDestination(&first);
-  w.Logger.Send("one");
+  w.Logger.SendText("one");
   w.Logger.SetDestination(&second);
-  w.Logger.Send("two");
+  w.Logger.SendText("two");
 
   const auto msgs = w.Messages();
   ASSERT_EQ(msgs.size(), 3u);
@@ -126,8 +107,8 @@ TEST(ConnectionRegistration, TwoLoggersOnOneConnectionGetTwoRegistrations) {
   auto transcript = connection->Transcript();
   QuillmarManager->UseConnection(std::move(connection));
   TTestLogger a, b;
-  a.Send("a");
-  b.Send("b");
+  a.SendText("a");
+  b.SendText("b");
 
   const auto msgs = transcript->Messages();
   ASSERT_EQ(msgs.size(), 4u);
@@ -145,11 +126,11 @@ TEST(ConnectionRegistration, ADispatchIDIsKeptThroughTheNextDayAndReplacedTheDay
   double today = 45000.0;  // a Monday
   w.Connection->SetTodayFunc([&today] { return TDateTime(today); });
 
-  w.Logger.Send("Monday");
+  w.Logger.SendText("Monday");
   today += 1;
-  w.Logger.Send("Tuesday");
+  w.Logger.SendText("Tuesday");
   today += 1;
-  w.Logger.Send("Wednesday");
+  w.Logger.SendText("Wednesday");
 
   const auto msgs = w.Messages();
   ASSERT_EQ(msgs.size(), 5u);
@@ -173,14 +154,14 @@ TEST(ConnectionRegistration, DestroyingWithdrawsEveryRegisteredIDAndNoOther) {
   TQuillmarDestination destination;
   destination.Viewer().SetActive(true);
   w.Logger.SetDestination(&destination);
-  w.Logger.Send("viewer");  // registers ID1
+  w.Logger.SendText("viewer");  // registers ID1
   destination.Viewer().SetActive(false);
   UseFile(destination, "App");
-  w.Logger.Send("file");  // withdraws ID1, registers ID2
+  w.Logger.SendText("file");  // withdraws ID1, registers ID2
   destination.LogFile().SetActive(false);
   destination.Alias().SetActive(true);
   destination.Alias().SetName("Ops");
-  EXPECT_EQ(w.Logger.Send("alias"), 0);  // withdraws ID2, ID3 refused
+  EXPECT_EQ(w.Logger.SendText("alias"), 0);  // withdraws ID2, ID3 refused
   EXPECT_FALSE(w.Logger.Enabled());
 
   auto msgs = w.Messages();
@@ -209,10 +190,10 @@ TEST(ConnectionRegistration, ARefusedRegistrationIsTriedAgainWithTheSameID) {
   w.Connection->SetReply([&registrations](const TQuillmarMessage& m) {
     return m.MsgType() == qmmRegisterDestination && ++registrations == 1 ? 0 : 1;
   });
-  EXPECT_EQ(w.Logger.Send("lost"), 0);
+  EXPECT_EQ(w.Logger.SendText("lost"), 0);
   EXPECT_FALSE(w.Logger.Enabled());
   w.Logger.SetEnabled(true);
-  EXPECT_EQ(w.Logger.Send("found"), 1);
+  EXPECT_EQ(w.Logger.SendText("found"), 1);
 
   const auto msgs = w.Messages();
   ASSERT_EQ(msgs.size(), 3u);
@@ -230,8 +211,8 @@ TEST(ConnectionRegistration, ADestinationWhoseCodeIsMinusOneIsStillRegistered) {
   ASSERT_EQ(alias.DestinationCode(), -1);
   Wired w;
   w.Logger.SetDestination(&alias);
-  w.Logger.Send("x");
-  w.Logger.Send("y");
+  w.Logger.SendText("x");
+  w.Logger.SendText("y");
 
   const auto msgs = w.Messages();
   ASSERT_EQ(msgs.size(), 3u);
@@ -243,7 +224,7 @@ TEST(ConnectionRegistration, ADestinationWhoseCodeIsMinusOneIsStillRegistered) {
 TEST(ConnectionFailures, NoDispatcherGivesZeroAndSendsNothing) {
   Wired w;
   w.Connection->SetDispatcherPresent(false);
-  EXPECT_EQ(w.Logger.Send("x"), 0);
+  EXPECT_EQ(w.Logger.SendText("x"), 0);
   EXPECT_FALSE(w.Logger.Enabled());
   EXPECT_TRUE(w.Messages().empty());
 }
@@ -255,7 +236,7 @@ TEST(ConnectionFailures, ATransportExceptionIsAReplyOfZero) {
       if (m.MsgType() == failing) throw std::runtime_error("link lost");
       return 1;
     });
-    EXPECT_EQ(w.Logger.Send("x"), 0) << failing;
+    EXPECT_EQ(w.Logger.SendText("x"), 0) << failing;
     EXPECT_FALSE(w.Logger.Enabled()) << failing;
   }
 }
@@ -263,7 +244,7 @@ TEST(ConnectionFailures, ATransportExceptionIsAReplyOfZero) {
 TEST(ConnectionFailures, ARepliedValueOf256CountsAsAccepted) {
   Wired w;
   w.Connection->SetReply([](const TQuillmarMessage&) { return 256; });
-  EXPECT_EQ(w.Logger.Send("x"), 256);
+  EXPECT_EQ(w.Logger.SendText("x"), 256);
   EXPECT_TRUE(w.Logger.Enabled());
 }
 
@@ -272,13 +253,13 @@ TEST(ConnectionFailures, AnInvalidDestinationRaisesReleasesTheLockAndKeepsTheLog
   TQuillmarDestination broken;
   broken.LogFile().SetActive(true);  // no FileName
   w.Logger.SetDestination(&broken);
-  EXPECT_THROW(w.Logger.Send("x"), EQuillmarInvalidDestination);
+  EXPECT_THROW(w.Logger.SendText("x"), EQuillmarInvalidDestination);
   EXPECT_TRUE(w.Logger.Enabled());
   EXPECT_TRUE(w.Messages().empty());
 
   // Another thread gets through the same connection: the lock was released.
   broken.LogFile().SetFileName("App");
-  auto other = std::async(std::launch::async, [&w] { return w.Logger.Send("y"); });
+  auto other = std::async(std::launch::async, [&w] { return w.Logger.SendText("y"); });
   ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
   EXPECT_EQ(other.get(), 1);
 }
