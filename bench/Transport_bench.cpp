@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
-#include "DispatcherChild.h"
+#include "support/DispatcherHarness.h"
 #include "platform/posix/QuillmarSysCalls.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
@@ -38,10 +38,10 @@ int main() {
 namespace quillmar {
 namespace {
 
-bench::TDispatcherChild& Dispatcher() {
-  static bench::TDispatcherChild child;
-  return child;
-}
+// Lives from main's start to its end, so that it is stopped before exit.
+test::DispatcherHarness* GDispatcher = nullptr;
+
+test::DispatcherHarness& Dispatcher() { return *GDispatcher; }
 
 // ---- The frames the logger sends ----
 
@@ -341,12 +341,15 @@ void PrintSummary(const bench::TSummaryReporter& r) {
 
 int main(int argc, char** argv) {
   using namespace quillmar;
-  std::string error;
-  if (!Dispatcher().Start(QUILLMAR_DISPATCHER_BIN, error)) {
-    std::fprintf(stderr, "Transport_bench: %s\n", error.c_str());
-    Dispatcher().Stop();
+  const test::ScratchFolder folder;
+  test::DispatcherHarness dispatcher(folder.Path(), {"--tcp-address", "127.0.0.1"},
+                                     test::ChildProcess::TOutput::Discard);
+  if (!dispatcher.Ready()) {
+    std::fprintf(stderr, "Transport_bench: QMDispatcher did not start: %s\n",
+                 dispatcher.Reports().c_str());
     return 1;
   }
+  GDispatcher = &dispatcher;
   // The local transport finds this dispatcher and no other, and never
   // starts one of its own.
   ::setenv("QUILLMAR_DISPATCHER_SOCKET", Dispatcher().SocketPath().c_str(), 1);
@@ -357,7 +360,7 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Transport_bench: %s\n", e.what());
   }
-  Dispatcher().Stop();
+  GDispatcher = nullptr;
   return status;
 }
 

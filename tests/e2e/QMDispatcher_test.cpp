@@ -15,7 +15,7 @@
 #include <regex>
 #include <sstream>
 
-#include "e2e/DispatcherHarness.h"
+#include "support/DispatcherHarness.h"
 #include "support/FakeDispatcher.h"
 
 namespace quillmar::test {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "e2e/DispatcherHarness.h"
+#include "support/DispatcherHarness.h"
 #include "support/FakeDispatcher.h"
 
 namespace quillmar::test {

@@ -1,5 +1,6 @@
 // The real QMDispatcher as a child process on a private socket and an
-// ephemeral loopback TCP port, and a raw frame client to poke at it.
+// ephemeral loopback TCP port, and a raw frame client to poke at it; shared
+// by the end-to-end tests and the benchmarks.
 #pragma once
 
 #include <netinet/in.h>
@@ -7,7 +8,6 @@
 #include <quillmar/QuillmarProtocol.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -19,7 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
+#include "support/RawFrames.h"
 
 namespace quillmar::test {
 
@@ -27,7 +28,7 @@ namespace quillmar::test {
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qme2e-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "qmtest-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     FPath = pattern;
   }
@@ -44,12 +45,15 @@ class ScratchFolder {
 // QMDispatcher listening on <folder>/dispatcher.sock and 127.0.0.1:<ephemeral>.
 class DispatcherHarness {
  public:
-  explicit DispatcherHarness(const std::string& Folder, std::vector<std::string> ExtraArgs = {})
+  // Viewer Discard throws the viewer output away, for runs that send much.
+  explicit DispatcherHarness(const std::string& Folder, std::vector<std::string> ExtraArgs = {},
+                             ChildProcess::TOutput Viewer = ChildProcess::TOutput::Keep)
       : FSocketPath(Folder + "/dispatcher.sock") {
     std::vector<std::string> argv = {QUILLMAR_DISPATCHER_BIN, "--socket", FSocketPath, "--tcp-port",
                                      "0"};
     argv.insert(argv.end(), ExtraArgs.begin(), ExtraArgs.end());
-    FProcess = std::make_unique<ChildProcess>(argv);
+    FProcess = std::make_unique<ChildProcess>(argv, std::string_view(),
+                                              std::vector<std::string>(), Viewer);
     if (!FProcess->WaitFor(ChildProcess::Err, "listening on")) return;
     std::smatch m;
     const std::string err = FProcess->Text(ChildProcess::Err);
@@ -77,26 +81,6 @@ class DispatcherHarness {
   std::unique_ptr<ChildProcess> FProcess;
   std::uint16_t FPort = 0;
 };
-
-inline std::string Frame(std::int32_t Kind, std::string_view Payload) {
-  const protocol::Header h = protocol::MakeHeader(Kind, static_cast<std::int32_t>(Payload.size()));
-  return std::string(reinterpret_cast<const char*>(h.data()), h.size()) + std::string(Payload);
-}
-
-inline std::string Header(std::int32_t Kind, std::int32_t Length) {
-  const protocol::Header h = protocol::MakeHeader(Kind, Length);
-  return std::string(reinterpret_cast<const char*>(h.data()), h.size());
-}
-
-inline std::string Compress(std::string_view Data) {
-  uLongf size = compressBound(static_cast<uLong>(Data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size,
-            reinterpret_cast<const Bytef*>(Data.data()), static_cast<uLong>(Data.size()),
-            Z_DEFAULT_COMPRESSION);
-  out.resize(size);
-  return out;
-}
 
 // A client link that writes raw bytes and reads raw replies, each read
 // bounded by a receive time-out.

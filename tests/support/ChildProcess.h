@@ -1,16 +1,18 @@
-// Runs a program as a child process for end-to-end tests, collecting its
-// standard output and error on a thread so that a chatty child never blocks
-// on a full pipe. Every wait is bounded; the destructor kills a child that is
-// still running and reaps it.
+// Runs a program as a child process for end-to-end tests and benchmarks,
+// collecting its standard output and error on a thread so that a chatty child
+// never blocks on a full pipe. Every wait is bounded; the destructor kills a
+// child that is still running and reaps it, and the kernel kills it should
+// the thread that started it die first.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -29,30 +31,50 @@ class ChildProcess {
  public:
   enum TStream { Out, Err };
 
+  // Whether the child's standard output is kept (Text(Out)) or thrown away,
+  // for children whose output would only cost memory.
+  enum class TOutput { Keep, Discard };
+
   // Starts Argv[0] with Argv; Env holds extra "NAME=VALUE" entries that
   // replace inherited ones. StdinData (at most a pipe's worth) is written
   // and standard input closed.
   explicit ChildProcess(std::vector<std::string> Argv, std::string_view StdinData = {},
-                        const std::vector<std::string>& Env = {}) {
+                        const std::vector<std::string>& Env = {}, TOutput Output = TOutput::Keep) {
     if (StdinData.size() > 60000) throw std::invalid_argument("stdin data too large");
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+    int in[2], out[2], err[2], status[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0 ||
+        pipe2(status, O_CLOEXEC) != 0) {
       throw std::runtime_error("pipe2 failed");
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    if (Output == TOutput::Discard) {
+      close(out[1]);
+      out[1] = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    }
     std::vector<std::string> env = MergeEnvironment(Env);
     std::vector<char*> argvp = Pointers(Argv);
     std::vector<char*> envp = Pointers(env);
-    const int rc = posix_spawn(&FPid, argvp[0], &actions, nullptr, argvp.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    for (int fd : {in[0], out[1], err[1]}) close(fd);
-    if (rc != 0) {
+    const pid_t parent = getpid();
+    FPid = fork();
+    if (FPid == 0) {
+      // Only async-signal-safe calls from here: the parent has threads.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (getppid() == parent && dup2(in[0], 0) == 0 && dup2(out[1], 1) == 1 &&
+          dup2(err[1], 2) == 2) {
+        execve(argvp[0], argvp.data(), envp.data());
+      }
+      const int error = errno;
+      [[maybe_unused]] const ssize_t n = write(status[1], &error, sizeof error);
+      _exit(127);
+    }
+    for (int fd : {in[0], out[1], err[1], status[1]}) close(fd);
+    // The status pipe closes on exec; an errno on it means the exec failed.
+    int error = FPid < 0 ? errno : 0;
+    if (FPid > 0 && read(status[0], &error, sizeof error) == sizeof error) Wait();
+    close(status[0]);
+    if (error != 0) {
       for (int fd : {in[1], out[0], err[0]}) close(fd);
-      throw std::runtime_error("cannot start " + Argv[0] + ": " + std::strerror(rc));
+      FReaped = true;
+      throw std::runtime_error("cannot start " + Argv[0] + ": " + std::strerror(error));
     }
     if (!StdinData.empty()) {
       [[maybe_unused]] const ssize_t n = write(in[1], StdinData.data(), StdinData.size());
