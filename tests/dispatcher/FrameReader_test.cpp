@@ -5,53 +5,19 @@
 #include <sys/socket.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "ClientConnection.h"
-#include "MessageHandler.h"
-#include "UniqueFd.h"
+#include "support/FrameLink.h"
 #include "support/RawFrames.h"
 
-namespace quillmar::dispatcher {
-namespace {
+namespace quillmar::test {
 
-using test::Frame;
-using test::Header;
-
-constexpr std::int32_t kPlain = protocol::kKindPlain;
-constexpr std::int32_t kCompressed = protocol::kKindCompressed;
-
-struct TSeenFrame {
-  std::int32_t Kind;
-  std::string Payload;
-  bool operator==(const TSeenFrame&) const = default;
-};
-
-// Records every frame. Accepts with the payload's length + 1, so the replies
-// show their order, and refuses the payload "no".
-class TRecordingSink : public TFrameSink {
- public:
-  std::int32_t HandleFrame(std::int32_t Kind, std::string_view Payload,
-                           const TPeerInfo&) override {
-    Frames.push_back({Kind, std::string(Payload)});
-    return Payload == "no" ? 0 : static_cast<std::int32_t>(Payload.size()) + 1;
-  }
-  std::vector<TSeenFrame> Frames;
-};
-
-struct TOutcome {
-  std::vector<TSeenFrame> Frames;
-  std::vector<std::int32_t> Replies;
-  bool Ended = false;
-  bool operator==(const TOutcome&) const = default;
-};
-
-void PrintTo(const TOutcome& o, std::ostream* os) {
+// Found by argument-dependent lookup, for readable failures.
+void PrintTo(const TLinkOutcome& o, std::ostream* os) {
   *os << o.Frames.size() << " frames {";
   for (const TSeenFrame& f : o.Frames) *os << " " << std::hex << f.Kind << std::dec << ":'" << f.Payload << "'";
   *os << " } replies {";
@@ -59,42 +25,20 @@ void PrintTo(const TOutcome& o, std::ostream* os) {
   *os << " }" << (o.Ended ? " ended" : "");
 }
 
-// A link on one end of a socket pair; its replies are read at the other end.
-class TLinkUnderTest {
- public:
-  TLinkUnderTest() {
-    std::array<int, 2> fds{-1, -1};
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds.data()) == 0) {
-      FOther.Reset(fds[1]);
-      FLink.emplace(fds[0], TPeerInfo{.Local = true, .Name = "local socket"});
-    }
-  }
+}  // namespace quillmar::test
 
-  TClientConnection& Link() { return *FLink; }
-  int Other() const { return FOther.Get(); }
+namespace quillmar::dispatcher {
+namespace {
 
-  // Sends what the link queued and collects it.
-  std::vector<std::int32_t> Replies() {
-    FLink->OnWritable();
-    std::vector<std::int32_t> replies;
-    std::array<std::uint8_t, protocol::kReplySize> reply{};
-    while (recv(FOther.Get(), reply.data(), reply.size(), MSG_WAITALL) ==
-           static_cast<ssize_t>(reply.size())) {
-      replies.push_back(protocol::GetInt32(reply.data()));
-    }
-    return replies;
-  }
+using test::Frame;
+using test::Header;
+using test::TFrameLink;
+using test::TLinkOutcome;
+using test::TRecordingSink;
+using test::TSeenFrame;
 
-  TOutcome Deliver(const std::vector<std::string_view>& Reads) {
-    TRecordingSink sink;
-    for (std::string_view read : Reads) FLink->Consume(read, sink);
-    return {sink.Frames, Replies(), FLink->Finished()};
-  }
-
- private:
-  TUniqueFd FOther;
-  std::optional<TClientConnection> FLink;
-};
+constexpr std::int32_t kPlain = protocol::kKindPlain;
+constexpr std::int32_t kCompressed = protocol::kKindCompressed;
 
 struct TChunking {
   std::string Name;
@@ -118,7 +62,7 @@ std::vector<TChunking> EveryChunking(std::string_view Stream) {
 struct Case {
   const char* Name;
   std::string Stream;
-  TOutcome Expected;
+  TLinkOutcome Expected;
 };
 
 TEST(FrameReaderTest, EveryChunkingGivesTheSameFramesRepliesAndEnding) {
@@ -156,16 +100,16 @@ TEST(FrameReaderTest, EveryChunkingGivesTheSameFramesRepliesAndEnding) {
     SCOPED_TRACE(c.Name);
     for (const TChunking& chunking : EveryChunking(c.Stream)) {
       SCOPED_TRACE(chunking.Name);
-      TLinkUnderTest link;
-      ASSERT_GE(link.Other(), 0);
+      TFrameLink link;
+      ASSERT_TRUE(link.Open());
       EXPECT_EQ(link.Deliver(chunking.Reads), c.Expected);
     }
   }
 }
 
 TEST(FrameReaderTest, RepliesNobodyReadsPauseReadingUntilSent) {
-  TLinkUnderTest link;
-  ASSERT_GE(link.Other(), 0);
+  TFrameLink link;
+  ASSERT_TRUE(link.Open());
   std::string stream;
   const std::size_t frames = TClientConnection::kMaxPendingReplies / protocol::kReplySize;
   for (std::size_t i = 0; i < frames; ++i) stream += Frame(kPlain, "");
@@ -182,8 +126,8 @@ TEST(FrameReaderTest, RepliesNobodyReadsPauseReadingUntilSent) {
 }
 
 TEST(FrameReaderTest, ReadsFromTheSocketAndEndsWhenThePeerCloses) {
-  TLinkUnderTest link;
-  ASSERT_GE(link.Other(), 0);
+  TFrameLink link;
+  ASSERT_TRUE(link.Open());
   const std::string stream = Frame(kPlain, "first") + Frame(kCompressed, "second");
   ASSERT_EQ(send(link.Other(), stream.data(), stream.size(), 0), static_cast<ssize_t>(stream.size()));
 

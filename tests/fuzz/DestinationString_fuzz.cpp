@@ -1,0 +1,40 @@
+// Reads arbitrary text as a destination string, then checks that the string
+// the set writes reads back into the same set and writes the same again.
+#include <quillmar/QuillmarDestination.h>
+#include <quillmar/rtl/Exceptions.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using quillmar::TQuillmarDestination;
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  TQuillmarDestination first;
+  try {
+    first.SetAsString(input);
+  } catch (const quillmar::EQuillmarInvalidDestination&) {
+    // What was read before the error stays; it must still write and read back.
+  } catch (const quillmar::EConvertError&) {
+  }
+  const std::string text = first.AsString();
+  Check(first.DestinationCode() == quillmar::ComputeDestinationCode(text));
+
+  TQuillmarDestination second;
+  second.SetAsString(text);  // our own output never fails to read
+  Check(second.AsString() == text);
+  Check(second.AsDisplayString() == first.AsDisplayString());
+  Check(second.DestinationCode() == first.DestinationCode());
+  return 0;
+}
