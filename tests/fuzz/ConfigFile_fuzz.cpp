@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
+
 namespace {
 
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
+using quillmar::fuzz::Check;
 
 std::string& Folder() {
   static std::string folder;

@@ -7,18 +7,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
+
 namespace {
 
+using quillmar::fuzz::Check;
 using namespace quillmar;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Widths go up to a million characters each; a longer format string could
 // ask for more memory than a fuzzing run should spend.

@@ -7,21 +7,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "support/FrameLink.h"
 
 namespace {
 
+using quillmar::fuzz::Check;
 using namespace quillmar;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // The frames of Stream read the simple way, every byte at hand.
 test::TLinkOutcome PlainReading(std::string_view Stream) {

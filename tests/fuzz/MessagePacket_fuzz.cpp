@@ -5,18 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "FuzzCheck.h"
+
 namespace {
 
+using quillmar::fuzz::Check;
 using quillmar::TColor;
 using quillmar::TQuillmarMessage;
-
-void Check(bool ok) {
-  if (!ok) std::abort();
-}
 
 // Colours whose low 24 bits equal the default are not written and so read
 // back as the default; everything else must come back as it was.
