@@ -46,45 +46,27 @@ bool WaitFor(int Fd, short Events, TDeadline Deadline) noexcept {
   }
 }
 
-// The peer closed or reset the link: what the last call's errno says.
-bool PeerGone(ssize_t Result) noexcept {
-  return Result == 0 || errno == EPIPE || errno == ECONNRESET;
-}
+enum class TMoved { All, PeerGone, Failed };
 
-TExchange SendAll(int Fd, const char* Data, std::size_t Size, TDeadline Deadline) noexcept {
-  while (Size > 0) {
-    const ssize_t n = Sys().send(Fd, Data, Size, kSendFlags);
+// Calls Step(Done) (one send or recv of what is left) until Size bytes have
+// moved, waiting for Events while the socket would block.
+template <class TStep>
+TMoved MoveAll(int Fd, short Events, std::size_t Size, std::size_t& Done, TDeadline Deadline,
+               TStep Step) noexcept {
+  while (Done < Size) {
+    const ssize_t n = Step(Done);
     if (n > 0) {
-      Data += n;
-      Size -= static_cast<std::size_t>(n);
+      Done += static_cast<std::size_t>(n);
     } else if (n < 0 && errno == EINTR) {
-      if (Clock::now() >= Deadline) return TExchange::Failed;
+      if (Clock::now() >= Deadline) return TMoved::Failed;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(Fd, POLLOUT, Deadline)) return TExchange::Failed;
+      if (!WaitFor(Fd, Events, Deadline)) return TMoved::Failed;
     } else {
-      return n < 0 && PeerGone(n) ? TExchange::EndedBeforeReply : TExchange::Failed;
+      // End of stream, EPIPE or ECONNRESET: the peer closed or reset the link.
+      return n == 0 || errno == EPIPE || errno == ECONNRESET ? TMoved::PeerGone : TMoved::Failed;
     }
   }
-  return TExchange::Replied;
-}
-
-TExchange RecvAll(int Fd, std::uint8_t* Data, std::size_t Size, TDeadline Deadline) noexcept {
-  const std::size_t wanted = Size;
-  while (Size > 0) {
-    const ssize_t n = Sys().recv(Fd, Data, Size, 0);
-    if (n > 0) {
-      Data += n;
-      Size -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      if (Clock::now() >= Deadline) return TExchange::Failed;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!WaitFor(Fd, POLLIN, Deadline)) return TExchange::Failed;
-    } else {
-      // Half a reply is out of step whoever ended it.
-      return Size == wanted && PeerGone(n) ? TExchange::EndedBeforeReply : TExchange::Failed;
-    }
-  }
-  return TExchange::Replied;
+  return TMoved::All;
 }
 
 // Finishes a non-blocking connect that is in progress.
@@ -188,12 +170,30 @@ bool TSocket::ConnectTcp(const std::string& Host, std::uint16_t Port,
 
 TExchange TSocket::Exchange(std::string_view Frame, TDeadline Deadline,
                             std::int32_t& Reply) noexcept {
+  const int fd = FFd.Get();
+  std::size_t sent = 0;
+  switch (MoveAll(fd, POLLOUT, Frame.size(), sent, Deadline, [&](std::size_t Done) {
+    return Sys().send(fd, Frame.data() + Done, Frame.size() - Done, kSendFlags);
+  })) {
+    case TMoved::All:
+      break;
+    case TMoved::PeerGone:
+      return TExchange::EndedBeforeReply;  // a frame cut short was never answered
+    default:
+      return TExchange::Failed;
+  }
   protocol::Reply bytes{};
-  const TExchange sent = SendAll(FFd.Get(), Frame.data(), Frame.size(), Deadline);
-  if (sent != TExchange::Replied) return sent;
-  const TExchange answered = RecvAll(FFd.Get(), bytes.data(), bytes.size(), Deadline);
-  if (answered == TExchange::Replied) Reply = protocol::GetInt32(bytes.data());
-  return answered;
+  std::size_t received = 0;
+  const TMoved answer = MoveAll(fd, POLLIN, bytes.size(), received, Deadline, [&](std::size_t Done) {
+    return Sys().recv(fd, bytes.data() + Done, bytes.size() - Done, 0);
+  });
+  if (answer == TMoved::All) {
+    Reply = protocol::GetInt32(bytes.data());
+    return TExchange::Replied;
+  }
+  // Half a reply is out of step whoever ended it.
+  return answer == TMoved::PeerGone && received == 0 ? TExchange::EndedBeforeReply
+                                                     : TExchange::Failed;
 }
 
 bool TSocket::Broken() const noexcept {
