@@ -19,7 +19,7 @@
 
 #include "MessageHandler.h"
 #include "Peers.h"
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 namespace quillmar::dispatcher {
 
@@ -57,7 +57,7 @@ class TClientConnection {
   void QueueReply(std::int32_t Value);
   std::size_t PendingReplyBytes() const noexcept { return FOut.size() - FOutPos; }
 
-  TUniqueFd FFd;
+  detail::TUniqueFd FFd;
   TPeerInfo FPeer;
   bool FEnded = false;
   TState FState = TState::stHeader;

@@ -42,7 +42,7 @@ bool RemoveStaleSocket(const std::string& path, const sockaddr_un& addr, std::st
     error = path + " exists and is not a socket; leaving it alone";
     return false;
   }
-  const TUniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  const detail::TUniqueFd probe(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!probe.Valid()) return error = SystemError("socket"), false;
   const int rc = connect(probe.Get(), reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
   const int err = errno;
@@ -66,7 +66,7 @@ bool RemoveStaleSocket(const std::string& path, const sockaddr_un& addr, std::st
 bool OpenLocalListener(const std::string& Path, TLocalListener& Listener, std::string& Error) {
   sockaddr_un addr{};
   if (!MakeAddress(Path, addr, Error) || !RemoveStaleSocket(Path, addr, Error)) return false;
-  TUniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  detail::TUniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd.Valid()) return Error = SystemError("socket"), false;
   struct stat st {};
   // Nobody can connect before listen(), so tightening the mode in between
@@ -89,7 +89,7 @@ void RemoveLocalListener(const TLocalListener& Listener) {
   }
 }
 
-TUniqueFd OpenTcpListener(const std::string& Address, std::uint16_t Port,
+detail::TUniqueFd OpenTcpListener(const std::string& Address, std::uint16_t Port,
                           std::uint16_t& BoundPort, std::string& Error) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -99,9 +99,9 @@ TUniqueFd OpenTcpListener(const std::string& Address, std::uint16_t Port,
   const std::string service = std::to_string(Port);
   if (const int rc = getaddrinfo(Address.c_str(), service.c_str(), &hints, &found); rc != 0) {
     Error = "cannot use TCP address " + Address + ": " + gai_strerror(rc);
-    return TUniqueFd();
+    return detail::TUniqueFd();
   }
-  TUniqueFd fd(socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+  detail::TUniqueFd fd(socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   const int on = 1;
   const bool ok = fd.Valid() &&
                   setsockopt(fd.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0 &&
@@ -111,7 +111,7 @@ TUniqueFd OpenTcpListener(const std::string& Address, std::uint16_t Port,
   freeaddrinfo(found);
   if (!ok) {
     Error = "cannot listen on TCP " + Address + " port " + service + ": " + std::strerror(err);
-    return TUniqueFd();
+    return detail::TUniqueFd();
   }
   sockaddr_storage bound{};
   socklen_t len = sizeof(bound);

@@ -3,7 +3,7 @@
 
 #include <sys/types.h>
 
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +13,7 @@ namespace quillmar::dispatcher {
 // A listening local socket and the identity of its file, so that we remove
 // only our own socket at exit.
 struct TLocalListener {
-  TUniqueFd Fd;
+  detail::TUniqueFd Fd;
   std::string Path;
   dev_t Device = 0;
   ino_t Inode = 0;
@@ -31,7 +31,7 @@ void RemoveLocalListener(const TLocalListener& Listener);
 // Listens on TCP at Address (a numeric IPv4 or IPv6 address or a host name)
 // and Port (0: a free port). BoundPort receives the port in use. Returns the
 // socket, or none with the reason.
-TUniqueFd OpenTcpListener(const std::string& Address, std::uint16_t Port, std::uint16_t& BoundPort,
+detail::TUniqueFd OpenTcpListener(const std::string& Address, std::uint16_t Port, std::uint16_t& BoundPort,
                           std::string& Error);
 
 }  // namespace quillmar::dispatcher

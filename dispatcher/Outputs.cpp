@@ -1,5 +1,5 @@
 #include "Outputs.h"
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -52,7 +52,7 @@ bool WriteAll(int Fd, std::string_view Data) {
 }
 
 bool AppendToFile(const std::string& Path, std::string_view Data, std::string& Error) {
-  TUniqueFd fd(OpenForAppend(Path));
+  detail::TUniqueFd fd(OpenForAppend(Path));
   if (!fd.Valid() && errno == ENOENT) {
     if (!MakeParentFolders(Path, Error)) return false;
     fd.Reset(OpenForAppend(Path));

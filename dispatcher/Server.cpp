@@ -23,25 +23,21 @@ constexpr int kAcceptsPerTurn = 64;
 
 TDispatcherServer::TDispatcherServer(TFrameSink& Sink) : FSink(Sink), FScratch(kReadChunk) {}
 
-TDispatcherServer::~TDispatcherServer() {
-  FClients.clear();
-  for (int fd : {FEpoll, FSignals, FSpareFd}) {
-    if (fd >= 0) close(fd);
-  }
-}
+TDispatcherServer::~TDispatcherServer() { FClients.clear(); }
 
 bool TDispatcherServer::Open(std::string& Error) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTERM);
   sigaddset(&set, SIGINT);
-  FEpoll = epoll_create1(EPOLL_CLOEXEC);
-  FSignals = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
-  FSpareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  FEpoll.Reset(epoll_create1(EPOLL_CLOEXEC));
+  FSignals.Reset(signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC));
+  FSpareFd.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
   epoll_event ev{};
   ev.events = EPOLLIN;
-  ev.data.fd = FSignals;
-  if (FEpoll < 0 || FSignals < 0 || epoll_ctl(FEpoll, EPOLL_CTL_ADD, FSignals, &ev) != 0) {
+  ev.data.fd = FSignals.Get();
+  if (!FEpoll.Valid() || !FSignals.Valid() ||
+      epoll_ctl(FEpoll.Get(), EPOLL_CTL_ADD, FSignals.Get(), &ev) != 0) {
     Error = std::string("cannot set up the event loop: ") + std::strerror(errno);
     return false;
   }
@@ -52,7 +48,7 @@ bool TDispatcherServer::AddListener(int Fd, bool Local, std::string& Error) {
   epoll_event ev{};
   ev.events = EPOLLIN;
   ev.data.fd = Fd;
-  if (epoll_ctl(FEpoll, EPOLL_CTL_ADD, Fd, &ev) != 0) {
+  if (epoll_ctl(FEpoll.Get(), EPOLL_CTL_ADD, Fd, &ev) != 0) {
     Error = std::string("cannot watch a listening socket: ") + std::strerror(errno);
     return false;
   }
@@ -63,7 +59,7 @@ bool TDispatcherServer::AddListener(int Fd, bool Local, std::string& Error) {
 int TDispatcherServer::Run() {
   epoll_event events[64];
   for (;;) {
-    const int n = epoll_wait(FEpoll, events, 64, -1);
+    const int n = epoll_wait(FEpoll.Get(), events, 64, -1);
     if (n < 0) {
       if (errno == EINTR) continue;
       Report(std::string("event loop failed: ") + std::strerror(errno));
@@ -71,9 +67,9 @@ int TDispatcherServer::Run() {
     }
     for (int i = 0; i < n; ++i) {
       const int fd = events[i].data.fd;
-      if (fd == FSignals) {
+      if (fd == FSignals.Get()) {
         signalfd_siginfo info{};
-        if (read(FSignals, &info, sizeof(info)) == sizeof(info))
+        if (read(FSignals.Get(), &info, sizeof(info)) == sizeof(info))
           return static_cast<int>(info.ssi_signo);
         continue;
       }
@@ -91,41 +87,38 @@ int TDispatcherServer::Run() {
 
 void TDispatcherServer::AcceptFrom(const TListener& Listener) {
   for (int i = 0; i < kAcceptsPerTurn; ++i) {
-    const int fd = AcceptOne(Listener.Fd);
-    if (fd < 0) return;
-    if (FClients.size() >= kMaxClients || (Listener.Local && !AdmitLocalPeer(fd))) {
-      close(fd);
-      continue;
-    }
+    detail::TUniqueFd fd = AcceptOne(Listener.Fd);
+    if (!fd.Valid()) return;
+    if (FClients.size() >= kMaxClients || (Listener.Local && !AdmitLocalPeer(fd.Get()))) continue;
     TPeerInfo peer;
     if (Listener.Local) {
       peer.Local = true;
       peer.Name = "local socket";
     } else {
       const int on = 1;
-      setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-      peer = DescribeTcpPeer(fd);
+      setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+      peer = DescribeTcpPeer(fd.Get());
     }
-    AddClient(fd, std::move(peer));
+    AddClient(std::move(fd), std::move(peer));
   }
 }
 
-// A socket, or -1 when there is nothing (more) to accept now.
-int TDispatcherServer::AcceptOne(int ListenerFd) {
+// A socket, or none when there is nothing (more) to accept now.
+detail::TUniqueFd TDispatcherServer::AcceptOne(int ListenerFd) {
   for (;;) {
     const int fd = accept4(ListenerFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd >= 0) return fd;
+    if (fd >= 0) return detail::TUniqueFd(fd);
     if (errno == EINTR || errno == ECONNABORTED) continue;
-    if ((errno == EMFILE || errno == ENFILE) && FSpareFd >= 0) {
+    if ((errno == EMFILE || errno == ENFILE) && FSpareFd.Valid()) {
       // Out of descriptors: the pending link would keep the listener ready
       // forever, so take it with the spare descriptor and close it at once.
-      close(FSpareFd);
-      const int victim = accept(ListenerFd, nullptr, nullptr);
-      if (victim >= 0) close(victim);
-      FSpareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+      FSpareFd.Reset();
+      detail::TUniqueFd victim(accept(ListenerFd, nullptr, nullptr));
+      victim.Reset();
+      FSpareFd.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
       Report("out of file descriptors; a link was refused");
     }
-    return -1;
+    return {};
   }
 }
 
@@ -138,15 +131,13 @@ bool TDispatcherServer::AdmitLocalPeer(int Fd) {
   return false;
 }
 
-void TDispatcherServer::AddClient(int Fd, TPeerInfo Peer) {
+void TDispatcherServer::AddClient(detail::TUniqueFd Fd, TPeerInfo Peer) {
+  const int fd = Fd.Get();
   epoll_event ev{};
   ev.events = EPOLLIN;
-  ev.data.fd = Fd;
-  if (epoll_ctl(FEpoll, EPOLL_CTL_ADD, Fd, &ev) != 0) {
-    close(Fd);
-    return;
-  }
-  FClients[Fd] = TClientSlot{std::make_unique<TClientConnection>(Fd, std::move(Peer)), EPOLLIN};
+  ev.data.fd = fd;
+  if (epoll_ctl(FEpoll.Get(), EPOLL_CTL_ADD, fd, &ev) != 0) return;
+  FClients[fd] = TClientSlot{std::make_unique<TClientConnection>(Fd.Release(), std::move(Peer)), EPOLLIN};
 }
 
 void TDispatcherServer::ServeClient(int Fd, std::uint32_t Events) {
@@ -172,11 +163,11 @@ void TDispatcherServer::UpdateInterest(int Fd, TClientSlot& Slot) {
   epoll_event ev{};
   ev.events = wanted;
   ev.data.fd = Fd;
-  if (epoll_ctl(FEpoll, EPOLL_CTL_MOD, Fd, &ev) == 0) Slot.Interest = wanted;
+  if (epoll_ctl(FEpoll.Get(), EPOLL_CTL_MOD, Fd, &ev) == 0) Slot.Interest = wanted;
 }
 
 void TDispatcherServer::DropClient(int Fd) {
-  epoll_ctl(FEpoll, EPOLL_CTL_DEL, Fd, nullptr);
+  epoll_ctl(FEpoll.Get(), EPOLL_CTL_DEL, Fd, nullptr);
   FClients.erase(Fd);
 }
 

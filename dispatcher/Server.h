@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ClientConnection.h"
+#include "platform/UniqueFd.h"
 #include "MessageHandler.h"
 
 namespace quillmar::dispatcher {
@@ -47,18 +48,18 @@ class TDispatcherServer {
   };
 
   void AcceptFrom(const TListener& Listener);
-  int AcceptOne(int ListenerFd);
+  detail::TUniqueFd AcceptOne(int ListenerFd);
   bool AdmitLocalPeer(int Fd);
-  void AddClient(int Fd, TPeerInfo Peer);
+  void AddClient(detail::TUniqueFd Fd, TPeerInfo Peer);
   void ServeClient(int Fd, std::uint32_t Events);
   void UpdateInterest(int Fd, TClientSlot& Slot);
   void DropClient(int Fd);
   void Report(const std::string& Text);
 
   TFrameSink& FSink;
-  int FEpoll = -1;
-  int FSignals = -1;
-  int FSpareFd = -1;  // given up when the process runs out of descriptors
+  detail::TUniqueFd FEpoll;
+  detail::TUniqueFd FSignals;
+  detail::TUniqueFd FSpareFd;  // given up when the process runs out of descriptors
   std::vector<TListener> FListeners;
   std::unordered_map<int, TClientSlot> FClients;
   std::vector<char> FScratch;

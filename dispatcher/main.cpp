@@ -44,7 +44,7 @@ bool ChooseSocketPath(const TDispatcherOptions& options, std::string& path, std:
 }
 
 // Opens the TCP listener; a busy default port only costs the TCP side.
-bool OpenTcp(const TDispatcherOptions& options, TUniqueFd& fd, std::uint16_t& port,
+bool OpenTcp(const TDispatcherOptions& options, detail::TUniqueFd& fd, std::uint16_t& port,
              std::string& error) {
   if (!options.Tcp) return true;
   fd = OpenTcpListener(options.TcpAddress, options.TcpPort, port, error);
@@ -58,7 +58,7 @@ int Serve(const TDispatcherOptions& options) {
   if (!ChooseSocketPath(options, socketPath, error)) return Fail(error);
   TLocalListener local;
   if (!OpenLocalListener(socketPath, local, error)) return Fail(error);
-  TUniqueFd tcpFd;
+  detail::TUniqueFd tcpFd;
   std::uint16_t tcpPort = 0;
   TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, STDOUT_FILENO, STDERR_FILENO);
   TDispatcherServer server(handler);

@@ -2,8 +2,7 @@
 #include <quillmar/rtl/Exceptions.h>
 
 #include "DateTimeCore.h"
-
-#include <time.h>
+#include "platform/Clock.h"
 
 #include <chrono>
 #include <cmath>
@@ -110,13 +109,9 @@ void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec) {
 int DayOfWeek(TDateTime Value) { return DateTimeToTimeStamp(Value).Date % 7 + 1; }
 
 TDateTime Now() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  localtime_r(&ts.tv_sec, &local);
-  const int sec = local.tm_sec > 59 ? 59 : local.tm_sec;  // a leap second stays in its minute
-  const TDateTime date = EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-  const TDateTime time = EncodeTime(local.tm_hour, local.tm_min, sec, static_cast<int>(ts.tv_nsec / 1'000'000));
+  const detail::TLocalTime now = detail::LocalTimeNow();
+  const TDateTime date = EncodeDate(now.Year, now.Month, now.Day);
+  const TDateTime time = EncodeTime(now.Hour, now.Minute, now.Second, now.Millisecond);
   return TDateTime(date.Value + time.Value);
 }
 

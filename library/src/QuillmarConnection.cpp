@@ -1,13 +1,13 @@
 #include <quillmar/QuillmarConnection.h>
 
 #include <quillmar/QuillmarDestination.h>
-#include <quillmar/QuillmarLogger.h>
-#include <quillmar/QuillmarManager.h>
 #include <quillmar/rtl/DateTime.h>
 
 #include <array>
 #include <cstdint>
 #include <random>
+
+#include "MessageStamp.h"
 
 namespace quillmar {
 namespace {
@@ -17,15 +17,11 @@ constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 // A record for the dispatcher's bookkeeping: identity and category only, no
 // time stamp and no thread name.
 TQuillmarMessage ControlMessage(std::int32_t MsgType, const std::string& DispatchID,
-                                const std::string& Category) {
-  const TQuillmarManager& manager = detail::Manager();
+                                std::string_view Category) {
   TQuillmarMessage msg;
   msg.SetMsgType(MsgType);
   msg.SetDispatchID(DispatchID);
-  msg.SetAppName(manager.AppName());
-  msg.SetComputerName(manager.ComputerName());
-  msg.SetCategory(Category);
-  msg.SetProcessID(manager.ProcessID());
+  detail::StampOrigin(msg, Category);
   return msg;
 }
 
@@ -48,37 +44,34 @@ void TQuillmarConnection::WithdrawRegistrations() {
   FWithdrawn = true;
   // By index: a withdrawal never adds entries, but stay safe if one did.
   for (std::size_t i = 0; i < FDestinationCodes.size(); ++i)
-    UnregisterDestination(FDestinationCodes[i].DispatchID, std::string());
+    UnregisterDestination(FDestinationCodes[i].DispatchID, {});
 }
 
-std::int32_t TQuillmarConnection::SendQuillmarMessage(TQuillmarLogger& Logger,
-                                                      std::string& DispatchID,
-                                                      TDateTime& DispatchIDDate,
+std::int32_t TQuillmarConnection::SendQuillmarMessage(const TQuillmarSender& Sender,
                                                       TQuillmarMessage& Msg) {
+  std::string& dispatchID = Sender.DispatchID;
   std::string sendID;
   {
     std::lock_guard lock(FLock);
     if (!CheckDispatcher()) return 0;
-    std::size_t index = IndexOf(DispatchID);
-    if (DispatchID.empty() || index == kNotFound || DispatchIDDate.Value < Today().Value - 1.0)
-      NewDispatchID(DispatchID, DispatchIDDate, index);
+    std::size_t index = IndexOf(dispatchID);
+    if (dispatchID.empty() || index == kNotFound ||
+        Sender.DispatchIDDate.Value < Today().Value - 1.0)
+      NewDispatchID(dispatchID, Sender.DispatchIDDate, index);
 
-    TQuillmarDestination& destination =
-        Logger.Destination() != nullptr ? *Logger.Destination()
-                                        : detail::Manager().DefaultDestination();
-    const std::int32_t code = destination.DestinationCode();
+    const std::int32_t code = Sender.Destination.DestinationCode();
     if (!FDestinationCodes[index].Registered || FDestinationCodes[index].Code != code) {
       if (FDestinationCodes[index].Registered) {
-        UnregisterDestination(DispatchID, Logger.Category());
-        NewDispatchID(DispatchID, DispatchIDDate, index);  // the old entry keeps its code
+        UnregisterDestination(dispatchID, Sender.Category);
+        NewDispatchID(dispatchID, Sender.DispatchIDDate, index);  // the old entry keeps its code
       }
-      if (!RegisterDestination(Logger, DispatchID, Logger.Category(), destination)) return 0;
+      if (!RegisterDestination(dispatchID, Sender.Category, Sender.Destination)) return 0;
       FDestinationCodes[index].Code = code;
       FDestinationCodes[index].Registered = true;
     }
-    // Copied under the lock: another thread of the same logger may replace
-    // the logger's DispatchID as soon as the lock is released.
-    sendID = DispatchID;
+    // Copied under the lock: another thread of the same sender may replace
+    // its DispatchID as soon as the lock is released.
+    sendID = dispatchID;
   }
   Msg.SetDispatchID(sendID);
   return SafeTransmit(Msg);
@@ -120,9 +113,8 @@ std::size_t TQuillmarConnection::IndexOf(const std::string& DispatchID) const no
   return kNotFound;
 }
 
-bool TQuillmarConnection::RegisterDestination(TQuillmarLogger& /*Logger*/,
-                                              const std::string& DispatchID,
-                                              const std::string& Category,
+bool TQuillmarConnection::RegisterDestination(const std::string& DispatchID,
+                                              std::string_view Category,
                                               TQuillmarDestination& Destination) {
   Destination.Validate();  // an invalid destination is the caller's to see
   TQuillmarMessage msg = ControlMessage(qmmRegisterDestination, DispatchID, Category);
@@ -131,7 +123,7 @@ bool TQuillmarConnection::RegisterDestination(TQuillmarLogger& /*Logger*/,
 }
 
 bool TQuillmarConnection::UnregisterDestination(const std::string& DispatchID,
-                                                const std::string& Category) {
+                                                std::string_view Category) {
   const std::size_t index = IndexOf(DispatchID);
   if (index == kNotFound || !FDestinationCodes[index].Registered) return false;
   return SafeTransmit(ControlMessage(qmmUnregisterDestination, DispatchID, Category)) != 0;

@@ -1,15 +1,14 @@
 #include <quillmar/QuillmarTransports.h>
 
-#include "QuillmarPayload.h"
-#include "platform/posix/QuillmarLaunch.h"
-#include "platform/posix/QuillmarSocket.h"
+#include "QuillmarFrameLink.h"
+#include "platform/Launch.h"
 #include <quillmar/QuillmarPlatform.h>
 
 #include <algorithm>
 #include <thread>
-#include <unistd.h>
 
 namespace quillmar {
+namespace detail {
 namespace {
 
 using namespace std::chrono_literals;
@@ -21,122 +20,107 @@ constexpr auto kStartPollInterval = 10ms;
 
 }  // namespace
 
-TQuillmarCopyDataConnection::TQuillmarCopyDataConnection()
-    : FEncoder(std::make_unique<detail::TPayloadEncoder>()) {}
+// The per-user local socket; when nothing listens there, the configured
+// dispatcher is started.
+class TLocalLink final : public TFrameLink {
+ public:
+  std::chrono::milliseconds StartTimeout() const noexcept { return FStartTimeout.load(); }
+  void SetStartTimeout(std::chrono::milliseconds Value) noexcept { FStartTimeout.store(Value); }
 
-TQuillmarCopyDataConnection::~TQuillmarCopyDataConnection() {
-  WithdrawRegistrations();
-  std::lock_guard lock(FMutex);
-  CloseLink();
-}
+  bool CheckDispatcher() {
+    std::lock_guard lock(FLinkLock);
+    try {
+      TPeer peer = EnsureOpen();
+      if (peer == TPeer::Absent) {
+        LaunchDispatcher();
+        peer = EnsureOpen();
+      }
+      MarkChecked(peer == TPeer::Open);
+      return peer == TPeer::Open;
+    } catch (...) {
+      CloseLink();
+      return false;
+    }
+  }
+
+  void CloseDispatcher() {
+    std::lock_guard lock(FLinkLock);
+    if (!FFoundDispatcher || EnsureOpen() != TPeer::Open) return;
+    TProcessId pid = 0;
+    const bool known = Socket().PeerProcess(pid);
+    CloseLink();
+    // Never signal ourselves: a dispatcher may live inside this process.
+    if (!known || pid <= 0 || pid == CurrentProcessId()) return;
+    if (TerminateProcess(pid)) AwaitAdoptedChild(pid, kCloseWait);
+  }
+
+ protected:
+  TPeer Connect(TSocket& Socket) override {
+    switch (Socket.ConnectLocal(GetDispatcherSocketPath(), DeadlineAfter(ReplyTimeout()))) {
+      case TConnectResult::Connected:
+        FFoundDispatcher = true;
+        return TPeer::Open;
+      case TConnectResult::NotListening:
+        return TPeer::Absent;
+      default:
+        return TPeer::Unusable;
+    }
+  }
+
+  // The dispatcher we started may have ended.
+  void LinkLost() noexcept override { ReapAdoptedChildren(); }
+
+ private:
+  bool LaunchDispatcher() {
+    const std::string path = GetDispatcherPath();
+    if (!IsExecutableFile(path)) return false;
+    ReapAdoptedChildren();
+    const TProcessId pid = SpawnDetached(path);
+    if (pid <= 0) return false;
+    const auto deadline = DeadlineAfter(StartTimeout());
+    while (EnsureOpen() == TPeer::Absent) {
+      if (ChildEnded(pid)) return false;
+      const auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= decltype(left)::zero()) break;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kStartPollInterval));
+    }
+    AdoptChild(pid);
+    return Socket().IsOpen();
+  }
+
+  bool FFoundDispatcher = false;  // guarded by FLinkLock
+  std::atomic<std::chrono::milliseconds> FStartTimeout{std::chrono::milliseconds(10'000)};
+};
+
+}  // namespace detail
+
+TQuillmarCopyDataConnection::TQuillmarCopyDataConnection()
+    : FLink(std::make_unique<detail::TLocalLink>()) {}
+
+TQuillmarCopyDataConnection::~TQuillmarCopyDataConnection() { WithdrawRegistrations(); }
 
 std::chrono::milliseconds TQuillmarCopyDataConnection::DispatcherStartTimeout() const {
-  std::lock_guard lock(FSettingsMutex);
-  return FStartTimeout;
+  return FLink->StartTimeout();
 }
 
 void TQuillmarCopyDataConnection::SetDispatcherStartTimeout(std::chrono::milliseconds Value) {
-  std::lock_guard lock(FSettingsMutex);
-  FStartTimeout = Value;
+  FLink->SetStartTimeout(Value);
 }
 
 std::chrono::milliseconds TQuillmarCopyDataConnection::ReplyTimeout() const {
-  std::lock_guard lock(FSettingsMutex);
-  return FReplyTimeout;
+  return FLink->ReplyTimeout();
 }
 
 void TQuillmarCopyDataConnection::SetReplyTimeout(std::chrono::milliseconds Value) {
-  std::lock_guard lock(FSettingsMutex);
-  FReplyTimeout = Value;
+  FLink->SetReplyTimeout(Value);
 }
 
-void TQuillmarCopyDataConnection::CloseLink() noexcept {
-  detail::CloseSocket(FSocket);
-  FLinkChecked = false;
-}
-
-TQuillmarCopyDataConnection::TLink TQuillmarCopyDataConnection::OpenLink() {
-  if (FSocket >= 0) {
-    if (!detail::LinkBroken(FSocket)) return TLink::Open;
-    CloseLink();
-    detail::ReapAdoptedChildren();  // the dispatcher we started may have ended
-  }
-  const auto deadline = detail::DeadlineAfter(ReplyTimeout());
-  switch (detail::ConnectLocal(GetDispatcherSocketPath(), deadline, FSocket)) {
-    case detail::TConnectResult::Connected:
-      FFoundDispatcher = true;
-      return TLink::Open;
-    case detail::TConnectResult::NotListening:
-      return TLink::Absent;
-    default:
-      return TLink::Unusable;
-  }
-}
-
-bool TQuillmarCopyDataConnection::LaunchDispatcher() {
-  const std::string path = GetDispatcherPath();
-  if (!detail::IsExecutableFile(path)) return false;
-  detail::ReapAdoptedChildren();
-  const pid_t pid = detail::SpawnDetached(path);
-  if (pid <= 0) return false;
-  const auto deadline = detail::DeadlineAfter(DispatcherStartTimeout());
-  while (OpenLink() == TLink::Absent) {
-    if (detail::ChildEnded(pid)) return false;
-    const auto left = deadline - std::chrono::steady_clock::now();
-    if (left <= decltype(left)::zero()) break;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kStartPollInterval));
-  }
-  detail::AdoptChild(pid);
-  return FSocket >= 0;
-}
-
-bool TQuillmarCopyDataConnection::CheckDispatcher() {
-  std::lock_guard lock(FMutex);
-  try {
-    TLink link = OpenLink();
-    if (link == TLink::Absent) {
-      LaunchDispatcher();
-      link = OpenLink();
-    }
-    FLinkChecked = link == TLink::Open;
-    return FLinkChecked;
-  } catch (...) {
-    CloseLink();
-    return false;
-  }
-}
+bool TQuillmarCopyDataConnection::CheckDispatcher() { return FLink->CheckDispatcher(); }
 
 std::int32_t TQuillmarCopyDataConnection::TransmitMessage(const TQuillmarMessage& Msg) {
-  std::lock_guard lock(FMutex);
-  try {
-    // Right after CheckDispatcher the link is known good; otherwise (a
-    // withdrawal at the end, another thread's turn) look at it first.
-    const bool ready = (FLinkChecked && FSocket >= 0) || OpenLink() == TLink::Open;
-    FLinkChecked = false;
-    if (!ready) return 0;
-    const std::string_view frame = FEncoder->BuildFrame(Msg, MessageFormat());
-    std::int32_t reply = 0;
-    const bool ok = !frame.empty() &&
-                    detail::ExchangeFrame(FSocket, frame, detail::DeadlineAfter(ReplyTimeout()), reply);
-    FEncoder->Release();
-    if (!ok) CloseLink();
-    return ok ? reply : 0;
-  } catch (...) {
-    CloseLink();
-    return 0;
-  }
+  return FLink->Transmit(Msg, MessageFormat()).Reply;
 }
 
-void TQuillmarCopyDataConnection::CloseDispatcher() {
-  std::lock_guard lock(FMutex);
-  if (!FFoundDispatcher || OpenLink() != TLink::Open) return;
-  pid_t pid = 0;
-  uid_t uid = 0;
-  const bool known = detail::PeerCredentials(FSocket, pid, uid);
-  CloseLink();
-  // Never signal ourselves: a dispatcher may live inside this process.
-  if (!known || pid <= 0 || pid == ::getpid()) return;
-  if (detail::TerminateProcess(pid)) detail::AwaitAdoptedChild(pid, kCloseWait);
-}
+void TQuillmarCopyDataConnection::CloseDispatcher() { FLink->CloseDispatcher(); }
 
 }  // namespace quillmar

@@ -3,16 +3,12 @@
 
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarPlatform.h>
-#include <quillmar/QuillmarProtocol.h>
-#include <quillmar/QuillmarTransports.h>
 #include <quillmar/rtl/Exceptions.h>
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
-
-#include "ConnectionFactory.h"
 
 namespace quillmar {
 
@@ -39,7 +35,7 @@ void TQuillmarLogger::ReleaseResources() noexcept {
   }
   FNotifiers.clear();
   FEventLog.reset();
-  FConnection.reset();  // withdraws its registrations
+  ReleaseConnection();  // withdraws its registrations
 }
 
 void TQuillmarLogger::ShutDownGlobal() noexcept {
@@ -78,36 +74,11 @@ void TQuillmarLogger::Notification(TComponent* AComponent, TOperation Operation)
 }
 
 TQuillmarConnection* TQuillmarLogger::Connection() const noexcept {
-  return FConnection != nullptr ? FConnection.get() : detail::Manager().DefaultConnection();
+  TQuillmarConnection* own = OwnConnection();
+  return own != nullptr ? own : detail::Manager().DefaultConnection();
 }
 
-// The old connection goes first, so its withdrawals leave before the new
-// connection exists.
-void TQuillmarLogger::ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat) {
-  FConnection.reset();
-  FConnection = detail::MakeCopyDataConnection(MsgFormat);
-}
-
-void TQuillmarLogger::ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
-                                      TQuillmarMessageFormat MsgFormat) {
-  FConnection.reset();
-  FConnection = detail::MakeTcpConnection(Host, Port, MsgFormat);
-}
-
-void TQuillmarLogger::ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat) {
-  ConnectUsingTcp(Host, protocol::kDefaultTcpPort, MsgFormat);
-}
-
-void TQuillmarLogger::ConnectUsingTcp(TQuillmarMessageFormat MsgFormat) {
-  ConnectUsingTcp("localhost", protocol::kDefaultTcpPort, MsgFormat);
-}
-
-void TQuillmarLogger::UseConnection(std::unique_ptr<TQuillmarConnection> Connection) {
-  FConnection.reset();
-  FConnection = std::move(Connection);
-}
-
-void TQuillmarLogger::UseQuillmarManagerConnection() { FConnection.reset(); }
+void TQuillmarLogger::UseQuillmarManagerConnection() { ReleaseConnection(); }
 
 bool TQuillmarLogger::Installed() const {
   std::error_code error;

@@ -1,7 +1,11 @@
 // The send pipeline every message of every send family passes through.
 #include <quillmar/QuillmarLogger.h>
 
+#include <quillmar/QuillmarDestination.h>
+
 #include <string>
+
+#include "MessageStamp.h"
 
 namespace quillmar {
 namespace {
@@ -42,6 +46,15 @@ std::string EncodeNonvisible(std::string_view Text) {
   return out;
 }
 
+// Everything a message carries about its sender and its moment.
+void StampSender(TQuillmarMessage& Msg, const TQuillmarLogger& Logger, TTimeStamp Stamp) {
+  detail::StampOrigin(Msg, Logger.Category());
+  Msg.SetThreadName(detail::Manager().GetCurrentThreadName());
+  Msg.SetTimeStamp(Stamp);
+  Msg.SetCategoryColor(Logger.CategoryColor());
+  Msg.SetCategoryFontColor(Logger.CategoryFontColor());
+}
+
 std::string LinesText(std::span<const std::string> Lines) {
   std::string text;
   for (const std::string& line : Lines) {
@@ -72,15 +85,8 @@ std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t Ms
   else
     msg.SetMsgText(Msg);
   msg.SetDetails(Details);
-  msg.SetTimeStamp(stamp);
-  msg.SetProcessID(manager.ProcessID());
-  msg.SetThreadName(manager.GetCurrentThreadName());
-  msg.SetAppName(manager.AppName());
-  msg.SetComputerName(manager.ComputerName());
   msg.SetTypeName(TypeName);
-  msg.SetCategory(FCategory);
-  msg.SetCategoryColor(FCategoryColor);
-  msg.SetCategoryFontColor(FCategoryFontColor);
+  StampSender(msg, *this, stamp);
 
   TQuillmarConnection* connection = Connection();
   const std::int32_t result =
@@ -96,21 +102,22 @@ bool TQuillmarLogger::DoSendMsg(std::int32_t MsgType, std::int32_t MsgContent,
                                 std::string_view TypeName, TTimeStamp TimeStamp,
                                 bool& Handled) {
   if (!FOnSendMsg || IsDispatcherControl(MsgType)) return false;
-  TQuillmarManager& manager = detail::Manager();
+  TQuillmarMessage stamped;
+  StampSender(stamped, *this, TimeStamp);
   TQuillmarMsgData data;
   data.MsgType = MsgType;
   data.MsgContent = MsgContent;
   data.MsgText = Msg;
   data.Details.SetText(Details);
-  data.ProcessID = manager.ProcessID();
-  data.ThreadName = manager.GetCurrentThreadName();
-  data.ComputerName = manager.ComputerName();
-  data.AppName = manager.AppName();
   data.TypeName = TypeName;
-  data.Category = FCategory;
-  data.CategoryColor = FCategoryColor;
-  data.CategoryFontColor = FCategoryFontColor;
-  data.TimeStamp = TimeStamp;
+  data.ProcessID = stamped.ProcessID();
+  data.ThreadName = stamped.ThreadName();
+  data.ComputerName = stamped.ComputerName();
+  data.AppName = stamped.AppName();
+  data.Category = stamped.Category();
+  data.CategoryColor = stamped.CategoryColor();
+  data.CategoryFontColor = stamped.CategoryFontColor();
+  data.TimeStamp = stamped.TimeStamp();
   FOnSendMsg(*this, data, Handled);
   return true;
 }
@@ -130,6 +137,19 @@ void TQuillmarLogger::SendLines(std::int32_t MsgType, std::int32_t MsgContent,
                                 std::string_view Msg, std::span<const std::string> Details,
                                 std::string_view TypeName) {
   InternalSend(MsgType, MsgContent, Msg, LinesText(Details), TypeName);
+}
+
+// The logger's side of the link: the destination and category it sends
+// under. The connection itself knows nothing of loggers.
+std::int32_t TQuillmarConnection::SendQuillmarMessage(TQuillmarLogger& Logger,
+                                                      std::string& DispatchID,
+                                                      TDateTime& DispatchIDDate,
+                                                      TQuillmarMessage& Msg) {
+  TQuillmarDestination* own = Logger.Destination();
+  const TQuillmarSender sender{Logger.Category(),
+                               own != nullptr ? *own : detail::Manager().DefaultDestination(),
+                               DispatchID, DispatchIDDate};
+  return SendQuillmarMessage(sender, Msg);
 }
 
 }  // namespace quillmar

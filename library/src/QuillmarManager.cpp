@@ -4,15 +4,12 @@
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarPlatform.h>
 #include <quillmar/QuillmarProtocol.h>
-#include <quillmar/QuillmarTransports.h>
 #include <quillmar/rtl/DateTime.h>
 
 #include <chrono>
 #include <string>
 
-#include <unistd.h>
-
-#include "ConnectionFactory.h"
+#include "platform/Platform.h"
 
 namespace quillmar {
 namespace {
@@ -54,7 +51,7 @@ TQuillmarManager::TQuillmarManager() {
   SetEnabled(true);
   FAppName = GetAppExeName();
   FComputerName = GetComputerNameText();
-  FProcessID = static_cast<std::uint32_t>(::getpid());
+  FProcessID = static_cast<std::uint32_t>(detail::CurrentProcessId());
   SetEncodeNonvisibleCharacters(false);
 
   // The wall clock is read once; from then on only the steady clock counts.
@@ -67,17 +64,17 @@ TQuillmarManager::TQuillmarManager() {
 TQuillmarManager::~TQuillmarManager() {
   FThreadMap.clear();
   FDefaultDestination.reset();
-  FDefaultConnection.reset();  // last: withdraws its registrations
+  ReleaseConnection();  // last: withdraws its registrations
 }
 
 void TQuillmarManager::ShutDown() {
   SetEnabled(false);
   {
-    std::lock_guard lock(FThreadMapCriticalSection);
+    std::lock_guard lock(FThreadMapLock);
     FThreadMap.clear();
   }
   // The default destination stays: a late logger may still look at it.
-  FDefaultConnection.reset();
+  ReleaseConnection();
 }
 
 TTimeStamp TQuillmarManager::GetTimeStamp() const noexcept {
@@ -92,32 +89,6 @@ void TQuillmarManager::SetDefaultDestination(const TQuillmarDestination* Value) 
   }
   FDefaultDestination->Clear();
   FDefaultDestination->Viewer().SetActive(true);
-}
-
-// The old connection goes first, so its withdrawals leave before the new
-// connection exists.
-void TQuillmarManager::ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat) {
-  FDefaultConnection.reset();
-  FDefaultConnection = detail::MakeCopyDataConnection(MsgFormat);
-}
-
-void TQuillmarManager::ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
-                                      TQuillmarMessageFormat MsgFormat) {
-  FDefaultConnection.reset();
-  FDefaultConnection = detail::MakeTcpConnection(Host, Port, MsgFormat);
-}
-
-void TQuillmarManager::ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat) {
-  ConnectUsingTcp(Host, protocol::kDefaultTcpPort, MsgFormat);
-}
-
-void TQuillmarManager::ConnectUsingTcp(TQuillmarMessageFormat MsgFormat) {
-  ConnectUsingTcp("localhost", protocol::kDefaultTcpPort, MsgFormat);
-}
-
-void TQuillmarManager::UseConnection(std::unique_ptr<TQuillmarConnection> Connection) {
-  FDefaultConnection.reset();
-  FDefaultConnection = std::move(Connection);
 }
 
 }  // namespace quillmar

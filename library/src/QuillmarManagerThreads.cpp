@@ -3,20 +3,15 @@
 
 #include <string>
 
-#include <unistd.h>
+#include "platform/Platform.h"
 
 namespace quillmar {
-namespace {
 
-// The kernel's id of the calling thread, as ps and top show it. Asked every
-// time rather than cached, so that a forked child sees its own.
-std::int64_t CurrentThreadId() noexcept { return static_cast<std::int64_t>(::gettid()); }
-
-}  // namespace
+using detail::CurrentThreadId;
 
 std::string TQuillmarManager::GetCurrentThreadName() {
   const std::int64_t id = CurrentThreadId();
-  std::lock_guard lock(FThreadMapCriticalSection);
+  std::lock_guard lock(FThreadMapLock);
   auto [entry, added] = FThreadMap.try_emplace(id);
   if (added) entry->second = std::to_string(id);
   return entry->second;
@@ -24,7 +19,7 @@ std::string TQuillmarManager::GetCurrentThreadName() {
 
 void TQuillmarManager::SetCurrentThreadName(std::string_view ThreadName) {
   const std::int64_t id = CurrentThreadId();
-  std::lock_guard lock(FThreadMapCriticalSection);
+  std::lock_guard lock(FThreadMapLock);
   // An empty name never names a thread: it is shown by its id again.
   if (ThreadName.empty())
     FThreadMap.erase(id);

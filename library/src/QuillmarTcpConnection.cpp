@@ -1,9 +1,30 @@
 #include <quillmar/QuillmarTransports.h>
 
-#include "QuillmarPayload.h"
-#include "platform/posix/QuillmarSocket.h"
+#include "QuillmarFrameLink.h"
 
 namespace quillmar {
+namespace detail {
+
+// A TCP link to Host:Port, trying every address of Host.
+class TTcpLink final : public TFrameLink {
+ public:
+  TTcpLink(std::string_view Host, std::uint16_t Port) : FHost(Host), FPort(Port) {}
+
+  std::chrono::milliseconds ConnectTimeout() const noexcept { return FConnectTimeout.load(); }
+  void SetConnectTimeout(std::chrono::milliseconds Value) noexcept { FConnectTimeout.store(Value); }
+
+ protected:
+  TPeer Connect(TSocket& Socket) override {
+    return Socket.ConnectTcp(FHost, FPort, ConnectTimeout()) ? TPeer::Open : TPeer::Unusable;
+  }
+
+ private:
+  const std::string FHost;
+  const std::uint16_t FPort;
+  std::atomic<std::chrono::milliseconds> FConnectTimeout{std::chrono::milliseconds(5'000)};
+};
+
+}  // namespace detail
 
 TQuillmarTcpConnection::TQuillmarTcpConnection()
     : TQuillmarTcpConnection(kDefaultHost, kDefaultPort) {}
@@ -12,59 +33,30 @@ TQuillmarTcpConnection::TQuillmarTcpConnection(std::string_view Host)
     : TQuillmarTcpConnection(Host, kDefaultPort) {}
 
 TQuillmarTcpConnection::TQuillmarTcpConnection(std::string_view Host, std::uint16_t Port)
-    : FHost(Host), FPort(Port), FEncoder(std::make_unique<detail::TPayloadEncoder>()) {}
+    : FHost(Host), FPort(Port), FLink(std::make_unique<detail::TTcpLink>(Host, Port)) {}
 
-TQuillmarTcpConnection::~TQuillmarTcpConnection() {
-  WithdrawRegistrations();
-  std::lock_guard lock(FMutex);
-  CloseLink();
-}
+TQuillmarTcpConnection::~TQuillmarTcpConnection() { WithdrawRegistrations(); }
 
 std::chrono::milliseconds TQuillmarTcpConnection::ConnectTimeout() const {
-  std::lock_guard lock(FSettingsMutex);
-  return FConnectTimeout;
+  return FLink->ConnectTimeout();
 }
 
 void TQuillmarTcpConnection::SetConnectTimeout(std::chrono::milliseconds Value) {
-  std::lock_guard lock(FSettingsMutex);
-  FConnectTimeout = Value;
+  FLink->SetConnectTimeout(Value);
 }
 
 std::chrono::milliseconds TQuillmarTcpConnection::ReplyTimeout() const {
-  std::lock_guard lock(FSettingsMutex);
-  return FReplyTimeout;
+  return FLink->ReplyTimeout();
 }
 
 void TQuillmarTcpConnection::SetReplyTimeout(std::chrono::milliseconds Value) {
-  std::lock_guard lock(FSettingsMutex);
-  FReplyTimeout = Value;
+  FLink->SetReplyTimeout(Value);
 }
 
-void TQuillmarTcpConnection::CloseLink() noexcept { detail::CloseSocket(FSocket); }
-
-bool TQuillmarTcpConnection::ConnectClient() {
-  // A link the dispatcher closed (it restarted, or dropped us) is replaced
-  // before the frame goes out, so the frame is not lost on it.
-  if (FSocket >= 0 && detail::LinkBroken(FSocket)) CloseLink();
-  if (FSocket < 0) FSocket = detail::ConnectTcp(FHost, FPort, ConnectTimeout());
-  return FSocket >= 0;
-}
-
+// A link the dispatcher closed (it restarted, or dropped us) is replaced
+// before the frame goes out, so the frame is not lost on it.
 std::int32_t TQuillmarTcpConnection::TransmitMessage(const TQuillmarMessage& Msg) {
-  std::lock_guard lock(FMutex);
-  try {
-    if (!ConnectClient()) return 0;
-    const std::string_view frame = FEncoder->BuildFrame(Msg, MessageFormat());
-    std::int32_t reply = 0;
-    const bool ok = !frame.empty() &&
-                    detail::ExchangeFrame(FSocket, frame, detail::DeadlineAfter(ReplyTimeout()), reply);
-    FEncoder->Release();
-    if (!ok) CloseLink();
-    return ok ? reply : 0;
-  } catch (...) {
-    CloseLink();
-    return 0;
-  }
+  return FLink->Transmit(Msg, MessageFormat()).Reply;
 }
 
 }  // namespace quillmar

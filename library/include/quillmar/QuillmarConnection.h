@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmar {
@@ -28,6 +29,17 @@ class TQuillmarLogger;
 class TQuillmarDestination;
 
 enum TQuillmarMessageFormat { mfDefault = 0, mfCompressed = 1 };
+
+// What a connection needs to know of the one who sends: the destination to
+// register (a logger's own or the manager's default) and the category the
+// bookkeeping records carry, plus the sender's DispatchID and the day it was
+// made, which the connection replaces under its lock when needed.
+struct TQuillmarSender {
+  std::string_view Category;
+  TQuillmarDestination& Destination;
+  std::string& DispatchID;
+  TDateTime& DispatchIDDate;
+};
 
 class TQuillmarConnection : public TObject {
  public:
@@ -42,6 +54,8 @@ class TQuillmarConnection : public TObject {
   // Registers the logger's DispatchID when needed, then transmits Msg with
   // the DispatchID written into it. Returns the dispatcher's reply; 0 means
   // not delivered. An invalid destination raises EQuillmarInvalidDestination.
+  std::int32_t SendQuillmarMessage(const TQuillmarSender& Sender, TQuillmarMessage& Msg);
+  // The same for Logger, whose DispatchID is kept in the two variables.
   std::int32_t SendQuillmarMessage(TQuillmarLogger& Logger, std::string& DispatchID,
                                    TDateTime& DispatchIDDate, TQuillmarMessage& Msg);
 
@@ -75,9 +89,9 @@ class TQuillmarConnection : public TObject {
   static std::string CreateDispatchID();
   void NewDispatchID(std::string& DispatchID, TDateTime& DispatchIDDate, std::size_t& Index);
   std::size_t IndexOf(const std::string& DispatchID) const noexcept;
-  bool RegisterDestination(TQuillmarLogger& Logger, const std::string& DispatchID,
-                           const std::string& Category, TQuillmarDestination& Destination);
-  bool UnregisterDestination(const std::string& DispatchID, const std::string& Category);
+  bool RegisterDestination(const std::string& DispatchID, std::string_view Category,
+                           TQuillmarDestination& Destination);
+  bool UnregisterDestination(const std::string& DispatchID, std::string_view Category);
   std::int32_t SafeTransmit(const TQuillmarMessage& Msg) noexcept;
   TDateTime Today() const;
 

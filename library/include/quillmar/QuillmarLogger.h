@@ -29,6 +29,7 @@
 #pragma once
 
 #include <quillmar/QuillmarConnection.h>
+#include <quillmar/QuillmarConnectionOwner.h>
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/QuillmarPlatform.h>
@@ -95,7 +96,7 @@ class IQuillmarFreeNotifier {
   ~IQuillmarFreeNotifier() = default;
 };
 
-class TQuillmarLogger : public TComponent {
+class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
  public:
   QUILLMAR_CLASS_NAME(TQuillmarLogger)
 
@@ -175,16 +176,9 @@ class TQuillmarLogger : public TComponent {
 
   // ---- Connection ----
 
-  // Give the logger a connection of its own, withdrawing the registrations
-  // of the one it had: the local dispatcher socket, or TCP (default host
-  // "localhost", default port 3434).
-  void ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat = mfDefault);
-  void ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
-                       TQuillmarMessageFormat MsgFormat = mfDefault);
-  void ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat = mfDefault);
-  void ConnectUsingTcp(TQuillmarMessageFormat MsgFormat = mfDefault);
-  // The same with a connection the caller made; the logger owns it.
-  void UseConnection(std::unique_ptr<TQuillmarConnection> Connection);
+  // ConnectUsingCopyData, ConnectUsingTcp and UseConnection (see
+  // QuillmarConnectionOwner.h) give the logger a connection of its own;
+  // without one (UseConnection(nullptr) too) it uses the manager's.
   // Back to the manager's default connection.
   void UseQuillmarManagerConnection();
 
@@ -266,7 +260,6 @@ class TQuillmarLogger : public TComponent {
   TQuillmarSendMsgEvent FOnSendMsg;
   std::mutex FEventLogLock;  // guards the lazy creation of FEventLog
   std::unique_ptr<TQMEventLog> FEventLog;
-  std::unique_ptr<TQuillmarConnection> FConnection;
   TQuillmarDestination* FDestination = nullptr;  // not owned
   std::vector<IQuillmarFreeNotifier*> FNotifiers;
 };

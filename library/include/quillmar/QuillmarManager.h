@@ -30,6 +30,7 @@
 #pragma once
 
 #include <quillmar/QuillmarConnection.h>
+#include <quillmar/QuillmarConnectionOwner.h>
 #include <quillmar/rtl/Object.h>
 #include <quillmar/rtl/Types.h>
 
@@ -83,7 +84,7 @@ struct TManagerHandle {
 
 }  // namespace detail
 
-class TQuillmarManager : public TObject {
+class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
  public:
   QUILLMAR_CLASS_NAME(TQuillmarManager)
 
@@ -135,18 +136,9 @@ class TQuillmarManager : public TObject {
   // Names the calling thread; an empty name goes back to the id.
   void SetCurrentThreadName(std::string_view ThreadName);
 
-  // Replace the default connection, withdrawing the registrations of the
-  // old one: the local dispatcher socket, or TCP (default host "localhost",
-  // default port 3434).
-  void ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat = mfDefault);
-  void ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
-                       TQuillmarMessageFormat MsgFormat = mfDefault);
-  void ConnectUsingTcp(std::string_view Host, TQuillmarMessageFormat MsgFormat = mfDefault);
-  void ConnectUsingTcp(TQuillmarMessageFormat MsgFormat = mfDefault);
-  // The same with a connection the caller made (another transport, a test
-  // double); the manager owns it from now on. Null leaves loggers without a
-  // default connection: their sends give 0.
-  void UseConnection(std::unique_ptr<TQuillmarConnection> Connection);
+  // ConnectUsingCopyData, ConnectUsingTcp and UseConnection (see
+  // QuillmarConnectionOwner.h) replace the default connection. Null leaves
+  // loggers without a default connection: their sends give 0.
 
  private:
   friend struct detail::TLibrary;
@@ -156,16 +148,15 @@ class TQuillmarManager : public TObject {
   // Disables the manager and destroys the default connection; see the banner.
   void ShutDown();
   // Null only after shut-down.
-  TQuillmarConnection* DefaultConnection() const noexcept { return FDefaultConnection.get(); }
+  TQuillmarConnection* DefaultConnection() const noexcept { return OwnConnection(); }
 
   // FEnabled is detail::gManagerEnabled.
   std::string FAppName;
   std::string FComputerName;
   std::uint32_t FProcessID = 0;
-  std::mutex FThreadMapCriticalSection;
+  std::mutex FThreadMapLock;
   std::unordered_map<std::int64_t, std::string> FThreadMap;  // thread id -> name
   std::atomic<TQuillmarLogAsserts> FLogAsserts{laNormal};
-  std::unique_ptr<TQuillmarConnection> FDefaultConnection;
   std::unique_ptr<TQuillmarDestination> FDefaultDestination;
   std::int64_t FBaseCount = 0;
   TTimeStamp FBaseTimeStamp;

@@ -10,7 +10,7 @@
 // the answer to the next frame; the next message connects again.
 //
 // Thread-safety: any thread may send through a connection; each transport
-// serialises its link with a mutex of its own, taken inside the connection's
+// serialises its link with a lock of its own, taken inside the connection's
 // lock. Settings may be changed at any time and apply from the next exchange.
 #pragma once
 
@@ -19,15 +19,15 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
 namespace quillmar {
 
 namespace detail {
-class TPayloadEncoder;
-}
+class TLocalLink;
+class TTcpLink;
+}  // namespace detail
 
 // The local transport: the dispatcher's per-user Unix socket at
 // GetDispatcherSocketPath(). The link stays open between messages; before
@@ -63,19 +63,7 @@ class TQuillmarCopyDataConnection : public TQuillmarConnection {
   std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override;
 
  private:
-  enum class TLink { Open, Absent, Unusable };
-  TLink OpenLink();  // requires FMutex
-  bool LaunchDispatcher();
-  void CloseLink() noexcept;
-
-  std::mutex FMutex;  // the link: taken after the connection's lock
-  int FSocket = -1;
-  bool FLinkChecked = false;  // CheckDispatcher just saw the link good
-  bool FFoundDispatcher = false;
-  std::unique_ptr<detail::TPayloadEncoder> FEncoder;
-  mutable std::mutex FSettingsMutex;
-  std::chrono::milliseconds FStartTimeout{10'000};
-  std::chrono::milliseconds FReplyTimeout{10'000};
+  std::unique_ptr<detail::TLocalLink> FLink;
 };
 
 // The TCP transport. Connects on its first message (registrations included),
@@ -109,17 +97,9 @@ class TQuillmarTcpConnection : public TQuillmarConnection {
   std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override;
 
  private:
-  bool ConnectClient();  // requires FMutex
-  void CloseLink() noexcept;
-
   const std::string FHost;
   const std::uint16_t FPort;
-  std::mutex FMutex;  // the link: taken after the connection's lock
-  int FSocket = -1;
-  std::unique_ptr<detail::TPayloadEncoder> FEncoder;
-  mutable std::mutex FSettingsMutex;
-  std::chrono::milliseconds FConnectTimeout{5'000};
-  std::chrono::milliseconds FReplyTimeout{10'000};
+  std::unique_ptr<detail::TTcpLink> FLink;
 };
 
 }  // namespace quillmar

@@ -6,11 +6,21 @@
 #include <quillmar/QuillmarPlatform.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace quillmar::detail {
+
+// A process id as the system counts them; 0 or less is no process.
+using TProcessId = std::int64_t;
+
+// This process's id. Asked every time, so that a forked child sees its own.
+TProcessId CurrentProcessId() noexcept;
+// The kernel's id of the calling thread, as ps and top show it. Asked every
+// time, so that a forked child sees its own.
+std::int64_t CurrentThreadId() noexcept;
 
 // The host name as the system reports it; "" on failure.
 std::string SystemHostName();

@@ -1,4 +1,4 @@
-// System calls behind the names, folders and socket-folder services.
+// System calls behind the ids, names, folders and socket-folder services.
 #include "platform/Platform.h"
 
 #include <pwd.h>
@@ -35,6 +35,10 @@ void WithOwnPasswordEntry(F&& Use) {
 }
 
 }  // namespace
+
+TProcessId CurrentProcessId() noexcept { return static_cast<TProcessId>(::getpid()); }
+
+std::int64_t CurrentThreadId() noexcept { return static_cast<std::int64_t>(::gettid()); }
 
 std::string SystemHostName() {
   char name[HOST_NAME_MAX + 1] = {};

@@ -1,4 +1,4 @@
-#include "platform/posix/QuillmarLaunch.h"
+#include "platform/Launch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +19,7 @@ namespace {
 
 struct TAdopted {
   std::mutex Lock;
-  std::vector<pid_t> Pids;
+  std::vector<TProcessId> Pids;
 };
 
 TAdopted& Adopted() {
@@ -57,7 +57,7 @@ bool PrepareAttributes(posix_spawnattr_t& Attributes) noexcept {
   return ok;
 }
 
-void Forget(pid_t Pid) {
+void Forget(TProcessId Pid) {
   auto& pids = Adopted().Pids;
   pids.erase(std::remove(pids.begin(), pids.end(), Pid), pids.end());
 }
@@ -70,7 +70,7 @@ bool IsExecutableFile(const std::string& Path) noexcept {
          ::access(Path.c_str(), X_OK) == 0;
 }
 
-pid_t SpawnDetached(const std::string& Path) noexcept {
+TProcessId SpawnDetached(const std::string& Path) noexcept {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   if (!PrepareActions(actions)) return -1;
@@ -86,18 +86,20 @@ pid_t SpawnDetached(const std::string& Path) noexcept {
   return pid;
 }
 
-bool ChildEnded(pid_t Pid) noexcept {
+bool ChildEnded(TProcessId Pid) noexcept {
   int status = 0;
   pid_t r;
   do {
-    r = ::waitpid(Pid, &status, WNOHANG);
+    r = ::waitpid(static_cast<pid_t>(Pid), &status, WNOHANG);
   } while (r < 0 && errno == EINTR);
   return r != 0;
 }
 
-bool TerminateProcess(pid_t Pid) noexcept { return Pid > 0 && ::kill(Pid, SIGTERM) == 0; }
+bool TerminateProcess(TProcessId Pid) noexcept {
+  return Pid > 0 && ::kill(static_cast<pid_t>(Pid), SIGTERM) == 0;
+}
 
-void AdoptChild(pid_t Pid) {
+void AdoptChild(TProcessId Pid) {
   std::lock_guard lock(Adopted().Lock);
   Adopted().Pids.push_back(Pid);
 }
@@ -108,7 +110,7 @@ void ReapAdoptedChildren() noexcept {
   pids.erase(std::remove_if(pids.begin(), pids.end(), ChildEnded), pids.end());
 }
 
-void AwaitAdoptedChild(pid_t Pid, std::chrono::milliseconds Timeout) noexcept {
+void AwaitAdoptedChild(TProcessId Pid, std::chrono::milliseconds Timeout) noexcept {
   std::lock_guard lock(Adopted().Lock);
   const auto& pids = Adopted().Pids;
   if (std::find(pids.begin(), pids.end(), Pid) == pids.end()) return;

@@ -1,11 +1,13 @@
-// QMDispatcher: a file descriptor that closes itself.
+// A descriptor that closes itself: sockets, listeners, files, epoll and
+// signal descriptors all live in one.
 #pragma once
-
-#include <unistd.h>
 
 #include <utility>
 
-namespace quillmar::dispatcher {
+namespace quillmar::detail {
+
+// Closes Fd. Goes through the system-call seam, so tests see every close.
+void CloseDescriptor(int Fd) noexcept;
 
 // Owns one descriptor (or none, -1) and closes it when it goes away.
 class TUniqueFd {
@@ -23,8 +25,10 @@ class TUniqueFd {
 
   int Get() const noexcept { return FFd; }
   bool Valid() const noexcept { return FFd >= 0; }
+  // Gives up ownership without closing.
+  int Release() noexcept { return std::exchange(FFd, -1); }
   void Reset(int Fd = -1) noexcept {
-    if (FFd >= 0) close(FFd);
+    if (FFd >= 0) CloseDescriptor(FFd);
     FFd = Fd;
   }
 
@@ -32,4 +36,4 @@ class TUniqueFd {
   int FFd = -1;
 };
 
-}  // namespace quillmar::dispatcher
+}  // namespace quillmar::detail

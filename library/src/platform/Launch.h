@@ -8,9 +8,10 @@
 // closed.
 #pragma once
 
+#include "platform/Platform.h"
+
 #include <chrono>
 #include <string>
-#include <sys/types.h>
 
 namespace quillmar::detail {
 
@@ -19,21 +20,21 @@ namespace quillmar::detail {
 bool IsExecutableFile(const std::string& Path) noexcept;
 
 // Spawns Path without arguments, detached. Returns its pid, or -1.
-pid_t SpawnDetached(const std::string& Path) noexcept;
+TProcessId SpawnDetached(const std::string& Path) noexcept;
 
 // Reaps Pid if it has ended; true when it has (or is not our child).
-bool ChildEnded(pid_t Pid) noexcept;
+bool ChildEnded(TProcessId Pid) noexcept;
 
-// Sends SIGTERM to Pid.
-bool TerminateProcess(pid_t Pid) noexcept;
+// Asks Pid to end (SIGTERM).
+bool TerminateProcess(TProcessId Pid) noexcept;
 
 // Remembers a spawned child that is still running, to reap it later.
-void AdoptChild(pid_t Pid);
+void AdoptChild(TProcessId Pid);
 
 // Reaps every adopted child that has ended.
 void ReapAdoptedChildren() noexcept;
 
 // If Pid is an adopted child, waits up to Timeout for it to end and reaps it.
-void AwaitAdoptedChild(pid_t Pid, std::chrono::milliseconds Timeout) noexcept;
+void AwaitAdoptedChild(TProcessId Pid, std::chrono::milliseconds Timeout) noexcept;
 
 }  // namespace quillmar::detail

@@ -1,0 +1,40 @@
+#include <quillmar/QuillmarConnectionOwner.h>
+
+#include <quillmar/QuillmarProtocol.h>
+#include <quillmar/QuillmarTransports.h>
+
+namespace quillmar {
+
+TQuillmarConnectionOwner::TQuillmarConnectionOwner() noexcept = default;
+TQuillmarConnectionOwner::~TQuillmarConnectionOwner() = default;
+
+void TQuillmarConnectionOwner::ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat) {
+  ReleaseConnection();
+  auto connection = std::make_unique<TQuillmarCopyDataConnection>();
+  connection->SetMessageFormat(MsgFormat);
+  FConnection = std::move(connection);
+}
+
+void TQuillmarConnectionOwner::ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
+                                               TQuillmarMessageFormat MsgFormat) {
+  ReleaseConnection();
+  auto connection = std::make_unique<TQuillmarTcpConnection>(Host, Port);
+  connection->SetMessageFormat(MsgFormat);
+  FConnection = std::move(connection);
+}
+
+void TQuillmarConnectionOwner::ConnectUsingTcp(std::string_view Host,
+                                               TQuillmarMessageFormat MsgFormat) {
+  ConnectUsingTcp(Host, protocol::kDefaultTcpPort, MsgFormat);
+}
+
+void TQuillmarConnectionOwner::ConnectUsingTcp(TQuillmarMessageFormat MsgFormat) {
+  ConnectUsingTcp("localhost", protocol::kDefaultTcpPort, MsgFormat);
+}
+
+void TQuillmarConnectionOwner::UseConnection(std::unique_ptr<TQuillmarConnection> Connection) {
+  ReleaseConnection();
+  FConnection = std::move(Connection);
+}
+
+}  // namespace quillmar
