@@ -15,7 +15,7 @@
 
 #include "ClientConnection.h"
 #include "MessageHandler.h"
-#include "UniqueFd.h"
+#include "platform/UniqueFd.h"
 
 namespace quillmar::test {
 
@@ -80,7 +80,7 @@ class TFrameLink {
   }
 
  private:
-  dispatcher::TUniqueFd FOther;
+  detail::TUniqueFd FOther;
   std::optional<dispatcher::TClientConnection> FLink;
 };
 
