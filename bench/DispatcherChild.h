@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillmar::bench {
 
@@ -28,9 +29,11 @@ class TDispatcherChild {
   TDispatcherChild& operator=(const TDispatcherChild&) = delete;
   ~TDispatcherChild() { Stop(); }
 
-  // Starts the QMDispatcher program at Program and waits (at most 10 s)
-  // until it says it listens.
-  bool Start(const std::string& Program, std::string& Error) {
+  // Starts the QMDispatcher program at Program, with ExtraArgs after ours,
+  // and waits (at most 10 s) until it says it listens.
+  bool Start(const std::string& Program, std::string& Error,
+             const std::vector<std::string>& ExtraArgs = {}) {
+    FExtraArgs = ExtraArgs;
     std::string folder = (std::filesystem::temp_directory_path() / "qmbench-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) return Error = "mkdtemp failed", false;
     FFolder = folder;
@@ -62,6 +65,12 @@ class TDispatcherChild {
 
  private:
   bool Spawn(const std::string& Program, const std::string& ReportPath, std::string& Error) {
+    // Built before fork: the child only calls what is safe after it.
+    std::vector<const char*> argv = {Program.c_str(), "--socket",  FSocketPath.c_str(),
+                                     "--tcp-address", "127.0.0.1", "--tcp-port",
+                                     "0"};
+    for (const std::string& arg : FExtraArgs) argv.push_back(arg.c_str());
+    argv.push_back(nullptr);
     const pid_t parent = ::getpid();
     FPid = ::fork();
     if (FPid < 0) return Error = "fork failed", false;
@@ -71,15 +80,7 @@ class TDispatcherChild {
       const int out = ::open("/dev/null", O_WRONLY);
       const int err = ::open(ReportPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-      const char* argv[] = {Program.c_str(),
-                            "--socket",
-                            FSocketPath.c_str(),
-                            "--tcp-address",
-                            "127.0.0.1",
-                            "--tcp-port",
-                            "0",
-                            nullptr};
-      ::execv(argv[0], const_cast<char**>(argv));
+      ::execv(argv[0], const_cast<char**>(argv.data()));
       ::_exit(127);
     }
     return true;
@@ -120,6 +121,7 @@ class TDispatcherChild {
 
   std::string FFolder;
   std::string FSocketPath;
+  std::vector<std::string> FExtraArgs;
   pid_t FPid = -1;
   std::uint16_t FPort = 0;
 };
