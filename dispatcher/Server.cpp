@@ -122,8 +122,8 @@ int TDispatcherServer::Run() {
         continue;
       }
       Dispatch(events[i].data.u64, events[i].events);
+      KeepWithinBudget();  // at once: the next link may book another frame
     }
-    KeepWithinBudget();
     const TClock::time_point now = TClock::now();
     if (now >= FNextSweep) Sweep(now);
     FViewer.Flush();
