@@ -29,7 +29,7 @@ std::string Packet(std::int32_t Type, std::string_view DispatchID, std::string_v
   msg.SetMsgType(Type);
   msg.SetDispatchID(DispatchID);
   msg.SetMsgText(Text);
-  msg.SetAppName("LimitsTest");
+  msg.SetAppName("QMDispatcherLimitsTest");
   return msg.AsTransportPacket();
 }
 
@@ -46,7 +46,7 @@ std::string ReadFile(const std::string& path) {
 
 enum class Via { Local, Tcp };
 
-class LimitsTest : public ::testing::Test {
+class QMDispatcherLimitsTest : public ::testing::Test {
  protected:
   void Start(std::vector<std::string> Args) {
     dispatcher = std::make_unique<DispatcherHarness>(folder.Path(), std::move(Args));
@@ -68,7 +68,7 @@ class LimitsTest : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // Links
 
-TEST_F(LimitsTest, EachListenerHasItsOwnLimitAndAFullOneLocksNobodyElseOut) {
+TEST_F(QMDispatcherLimitsTest, EachListenerHasItsOwnLimitAndAFullOneLocksNobodyElseOut) {
   ASSERT_NO_FATAL_FAILURE(Start({"--max-tcp-links", "6", "--max-local-links", "4", "--idle-timeout", "0"}));
   struct Case {
     const char* Name;
@@ -92,7 +92,7 @@ TEST_F(LimitsTest, EachListenerHasItsOwnLimitAndAFullOneLocksNobodyElseOut) {
   EXPECT_TRUE(dispatcher->WaitForReport("TCP links at their limit of 6"));
 }
 
-TEST_F(LimitsTest, SilentLinkIsClosedAfterTheIdleTimeoutAndItsRoomReused) {
+TEST_F(QMDispatcherLimitsTest, SilentLinkIsClosedAfterTheIdleTimeoutAndItsRoomReused) {
   ASSERT_NO_FATAL_FAILURE(Start({"--max-tcp-links", "2", "--idle-timeout", "1"}));
   RawLink first = Link(Via::Tcp);
   RawLink second = Link(Via::Tcp);
@@ -103,7 +103,7 @@ TEST_F(LimitsTest, SilentLinkIsClosedAfterTheIdleTimeoutAndItsRoomReused) {
   EXPECT_TRUE(Served(Via::Tcp, "room again"));
 }
 
-TEST_F(LimitsTest, FrameTrickledForeverEndsItsLinkAfterTheFrameTimeout) {
+TEST_F(QMDispatcherLimitsTest, FrameTrickledForeverEndsItsLinkAfterTheFrameTimeout) {
   ASSERT_NO_FATAL_FAILURE(Start({"--frame-timeout", "1", "--idle-timeout", "0"}));
   RawLink slow = Link(Via::Tcp);
   ASSERT_TRUE(slow.Send(Header(protocol::kKindPlain, 4000)));
@@ -119,7 +119,7 @@ TEST_F(LimitsTest, FrameTrickledForeverEndsItsLinkAfterTheFrameTimeout) {
 // ---------------------------------------------------------------------------
 // Registrations
 
-TEST_F(LimitsTest, RegistrationFloodIsCappedPerLinkAndReportedOnce) {
+TEST_F(QMDispatcherLimitsTest, RegistrationFloodIsCappedPerLinkAndReportedOnce) {
   ASSERT_NO_FATAL_FAILURE(Start({"--max-registrations", "50"}));
   RawLink flood = Link(Via::Tcp);
   int accepted = 0;
@@ -139,7 +139,7 @@ TEST_F(LimitsTest, RegistrationFloodIsCappedPerLinkAndReportedOnce) {
   EXPECT_EQ(reports.find("refused"), reports.rfind("refused")) << reports;
 }
 
-TEST_F(LimitsTest, RegistrationEndsWithTheLinkThatMadeIt) {
+TEST_F(QMDispatcherLimitsTest, RegistrationEndsWithTheLinkThatMadeIt) {
   ASSERT_NO_FATAL_FAILURE(Start({}));
   const std::string file = folder.Path() + "/routed.jsonl";
   RawLink sender = Link(Via::Local);
@@ -166,7 +166,7 @@ TEST_F(LimitsTest, RegistrationEndsWithTheLinkThatMadeIt) {
 // ---------------------------------------------------------------------------
 // Frame memory
 
-TEST_F(LimitsTest, IncompleteFramesStayWithinTheirBoundByDroppingTheOldest) {
+TEST_F(QMDispatcherLimitsTest, IncompleteFramesStayWithinTheirBoundByDroppingTheOldest) {
   ASSERT_NO_FATAL_FAILURE(Start({"--max-payload", "1M", "--max-buffered", "2M", "--frame-timeout", "0"}));
   RawLink tooBig = Link(Via::Tcp);
   ASSERT_TRUE(tooBig.Send(Header(protocol::kKindPlain, (1 << 20) + 1)));
@@ -253,7 +253,7 @@ class UnreadViewerDispatcher {
   bool FReaped = false;
 };
 
-TEST(LimitsViewerTest, UnreadViewerNeitherBlocksTheLoopNorTheStopSignal) {
+TEST(QMDispatcherViewerTest, UnreadViewerNeitherBlocksTheLoopNorTheStopSignal) {
   ScratchFolder folder;
   UnreadViewerDispatcher dispatcher(folder.Path());
   ASSERT_TRUE(dispatcher.WaitForReport("listening on")) << dispatcher.Reports();
@@ -276,7 +276,7 @@ TEST(LimitsViewerTest, UnreadViewerNeitherBlocksTheLoopNorTheStopSignal) {
 // ---------------------------------------------------------------------------
 // A big message
 
-TEST_F(LimitsTest, BigMessageDoesNotStallOtherLinks) {
+TEST_F(QMDispatcherLimitsTest, BigMessageDoesNotStallOtherLinks) {
   ASSERT_NO_FATAL_FAILURE(Start({"--max-payload", "64M", "--max-buffered", "128M"}));
   // Compressed, the frame arrives in one read: the work is all decoding.
   const std::string big = Frame(
