@@ -37,7 +37,8 @@ bool ParseAmount(std::string_view text, bool scaled, std::size_t& out) {
       text.remove_suffix(1);
     }
   }
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string_view::npos) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
     return false;
   }
   std::size_t value = 0;

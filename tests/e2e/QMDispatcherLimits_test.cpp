@@ -69,7 +69,8 @@ class QMDispatcherLimitsTest : public ::testing::Test {
 // Links
 
 TEST_F(QMDispatcherLimitsTest, EachListenerHasItsOwnLimitAndAFullOneLocksNobodyElseOut) {
-  ASSERT_NO_FATAL_FAILURE(Start({"--max-tcp-links", "6", "--max-local-links", "4", "--idle-timeout", "0"}));
+  ASSERT_NO_FATAL_FAILURE(
+      Start({"--max-tcp-links", "6", "--max-local-links", "4", "--idle-timeout", "0"}));
   struct Case {
     const char* Name;
     Via Full;
@@ -124,8 +125,9 @@ TEST_F(QMDispatcherLimitsTest, RegistrationFloodIsCappedPerLinkAndReportedOnce) 
   RawLink flood = Link(Via::Tcp);
   int accepted = 0;
   for (int i = 0; i < 80; ++i) {
-    const auto reply = flood.RoundTrip(
-        protocol::kKindPlain, Packet(qmmRegisterDestination, "FLOOD-" + std::to_string(i), "Viewer"));
+    const std::string id = "FLOOD-" + std::to_string(i);
+    const auto reply =
+        flood.RoundTrip(protocol::kKindPlain, Packet(qmmRegisterDestination, id, "Viewer"));
     ASSERT_TRUE(reply.has_value());
     accepted += *reply;
   }
@@ -167,7 +169,8 @@ TEST_F(QMDispatcherLimitsTest, RegistrationEndsWithTheLinkThatMadeIt) {
 // Frame memory
 
 TEST_F(QMDispatcherLimitsTest, IncompleteFramesStayWithinTheirBoundByDroppingTheOldest) {
-  ASSERT_NO_FATAL_FAILURE(Start({"--max-payload", "1M", "--max-buffered", "2M", "--frame-timeout", "0"}));
+  ASSERT_NO_FATAL_FAILURE(
+      Start({"--max-payload", "1M", "--max-buffered", "2M", "--frame-timeout", "0"}));
   RawLink tooBig = Link(Via::Tcp);
   ASSERT_TRUE(tooBig.Send(Header(protocol::kKindPlain, (1 << 20) + 1)));
   EXPECT_EQ(tooBig.Reply(), 0);
@@ -279,8 +282,8 @@ TEST(QMDispatcherViewerTest, UnreadViewerNeitherBlocksTheLoopNorTheStopSignal) {
 TEST_F(QMDispatcherLimitsTest, BigMessageDoesNotStallOtherLinks) {
   ASSERT_NO_FATAL_FAILURE(Start({"--max-payload", "64M", "--max-buffered", "128M"}));
   // Compressed, the frame arrives in one read: the work is all decoding.
-  const std::string big = Frame(
-      protocol::kKindCompressed, Compress(Packet(qmmInfo, "", "huge" + std::string(60 << 20, 'h'))));
+  const std::string text = "huge" + std::string(60 << 20, 'h');
+  const std::string big = Frame(protocol::kKindCompressed, Compress(Packet(qmmInfo, "", text)));
   RawLink bigLink = Link(Via::Tcp);
   RawLink good = Link(Via::Local);
   ASSERT_EQ(good.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "", "warm")), 1);
