@@ -8,11 +8,14 @@
 
 namespace quillmar::dispatcher {
 
-TClientConnection::TClientConnection(int Fd, TPeerInfo Peer) : FFd(Fd), FPeer(std::move(Peer)) {}
+TClientConnection::TClientConnection(detail::TUniqueFd Fd, TLinkSession Session,
+                                     TFrameBudget& Budget, std::size_t MaxPayload)
+    : FFd(std::move(Fd)), FSession(std::move(Session)), FBudget(Budget), FMaxPayload(MaxPayload) {}
 
 void TClientConnection::OnReadable(TFrameSink& Sink, std::span<char> Scratch) {
   const ssize_t n = recv(FFd.Get(), Scratch.data(), Scratch.size(), 0);
   if (n > 0) {
+    FLastHeard = TClock::now();
     Consume(std::string_view(Scratch.data(), static_cast<std::size_t>(n)), Sink);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     FEnded = true;  // a frame cut off by the close is dropped unanswered
@@ -40,6 +43,10 @@ void TClientConnection::OnWritable() {
 
 void TClientConnection::Consume(std::string_view Data, TFrameSink& Sink) {
   while (!Data.empty() && !FEnded) {
+    if (FWaiting) {
+      FHeld.append(Data);
+      return;
+    }
     if (FState == TState::stHeader) {
       const std::size_t take = std::min(FHeader.size() - FHeaderFill, Data.size());
       std::copy_n(Data.data(), take, FHeader.data() + FHeaderFill);
@@ -57,17 +64,42 @@ void TClientConnection::Consume(std::string_view Data, TFrameSink& Sink) {
         QueueReply(0);
         FState = TState::stHeader;
       }
-    } else if (FPayload.empty() && Data.size() >= FLength) {
-      // The whole payload is in this read: no copy.
-      const std::string_view payload = Data.substr(0, FLength);
-      Data.remove_prefix(FLength);
-      CompleteFrame(payload, Sink);
     } else {
-      const std::size_t take = std::min(FLength - FPayload.size(), Data.size());
-      FPayload.append(Data.data(), take);
-      Data.remove_prefix(take);
-      if (FPayload.size() == FLength) CompleteFrame(FPayload, Sink);
+      Collect(Data, Sink);
     }
+  }
+}
+
+void TClientConnection::Resume(std::int32_t Reply, TFrameSink& Sink) {
+  FWaiting = false;
+  QueueReply(Reply);
+  const std::string held = std::move(FHeld);
+  FHeld.clear();
+  Consume(held, Sink);
+  OnWritable();
+}
+
+void TClientConnection::Collect(std::string_view& Data, TFrameSink& Sink) {
+  if (FPayload.empty() && Data.size() >= FLength) {
+    // The whole payload is in this read: no copy.
+    const std::string_view payload = Data.substr(0, FLength);
+    Data.remove_prefix(FLength);
+    CompleteFrame(payload, Sink);
+    return;
+  }
+  if (FPayload.empty()) {
+    // Booked whole: the bound holds however the rest arrives.
+    FBudget.Book(FSession.Id, FLength, TClock::now());
+    FPayload.reserve(FLength);
+  }
+  const std::size_t take = std::min(FLength - FPayload.size(), Data.size());
+  FPayload.append(Data.data(), take);
+  Data.remove_prefix(take);
+  if (FPayload.size() < FLength) return;
+  if (FLength >= kLargeFrame) {
+    CompleteLargeFrame(Sink);
+  } else {
+    CompleteFrame(FPayload, Sink);
   }
 }
 
@@ -75,7 +107,7 @@ void TClientConnection::StartFrame() {
   FHeaderFill = 0;
   FKind = protocol::GetInt32(FHeader.data());
   const std::int32_t length = protocol::GetInt32(FHeader.data() + 4);
-  if (length < 0 || length > protocol::kMaxPayload) {
+  if (length < 0 || static_cast<std::size_t>(length) > FMaxPayload) {
     QueueReply(0);
     FEnded = true;
     return;
@@ -94,8 +126,29 @@ void TClientConnection::StartFrame() {
 }
 
 void TClientConnection::CompleteFrame(std::string_view Payload, TFrameSink& Sink) {
-  QueueReply(Sink.HandleFrame(FKind, Payload, FPeer));
+  const std::size_t size = Payload.size();
+  const std::optional<std::int32_t> reply = Sink.HandleFrame(FKind, Payload, FSession);
+  FrameDone();
+  if (reply) {
+    QueueReply(*reply);
+    return;
+  }
+  // The sink copied the payload for its worker; that copy is what we book.
+  FBudget.Book(FSession.Id, size, TClock::now());
+  FBudget.Seal(FSession.Id);
+  FWaiting = true;
+}
+
+void TClientConnection::CompleteLargeFrame(TFrameSink& Sink) {
+  FBudget.Seal(FSession.Id);  // released when the worker's reply comes
   FState = TState::stHeader;
+  FWaiting = true;
+  Sink.HandleLargeFrame(FKind, std::exchange(FPayload, {}), FSession);
+}
+
+void TClientConnection::FrameDone() {
+  FState = TState::stHeader;
+  FBudget.Release(FSession.Id);
   // A large payload buffer is given back rather than kept for the link's life.
   if (FPayload.capacity() > (1u << 20)) {
     std::string().swap(FPayload);

@@ -4,38 +4,48 @@
 // then its payload, and hands every complete frame to the sink, queuing the
 // sink's reply; replies go out in the order of the frames. A frame of an
 // unknown kind is skipped byte by byte (never stored) and answered 0. A length
-// that is negative or over protocol::kMaxPayload cannot be skipped safely: it
-// is answered 0 and the link ends. Memory per link stays within one frame's
-// payload plus the pending replies; while too many replies wait for a peer
-// that does not read them, the link stops reading.
+// that is negative or over the payload limit cannot be skipped safely: it is
+// answered 0 and the link ends. A frame that arrives in pieces is booked in
+// the shared frame budget until it is handled. While the sink's worker has a
+// frame of ours, the link reads nothing more and keeps what it had read. While
+// too many replies wait for a peer that does not read them, the link stops
+// reading too.
 #pragma once
 
 #include <quillmar/QuillmarProtocol.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
+#include "FrameBudget.h"
+#include "LinkSession.h"
 #include "MessageHandler.h"
-#include "Peers.h"
 #include "platform/UniqueFd.h"
 
 namespace quillmar::dispatcher {
 
 class TClientConnection {
  public:
+  using TClock = std::chrono::steady_clock;
+
   // Replies waiting beyond this many bytes pause reading.
   static constexpr std::size_t kMaxPendingReplies = 64 * 1024;
+  // Frames at least this big are decoded by the sink's worker.
+  static constexpr std::size_t kLargeFrame = 64 * 1024;
 
   // Takes ownership of the connected, non-blocking socket Fd.
-  TClientConnection(int Fd, TPeerInfo Peer);
+  TClientConnection(detail::TUniqueFd Fd, TLinkSession Session, TFrameBudget& Budget, std::size_t MaxPayload);
   ~TClientConnection() = default;
   TClientConnection(const TClientConnection&) = delete;
   TClientConnection& operator=(const TClientConnection&) = delete;
 
   int Fd() const noexcept { return FFd.Get(); }
-  const TPeerInfo& Peer() const noexcept { return FPeer; }
+  TLinkSession& Session() noexcept { return FSession; }
+  // When bytes last came in (or the link was made).
+  TClock::time_point LastHeard() const noexcept { return FLastHeard; }
 
   // Reads once into Scratch, handles every frame completed, sends replies.
   void OnReadable(TFrameSink& Sink, std::span<char> Scratch);
@@ -43,23 +53,36 @@ class TClientConnection {
   void OnWritable();
   // Handles bytes as if read from the socket (the reading core, used by OnReadable).
   void Consume(std::string_view Data, TFrameSink& Sink);
+  // The worker's reply to the frame we wait for; goes on with what was held.
+  void Resume(std::int32_t Reply, TFrameSink& Sink);
 
-  bool WantsRead() const noexcept { return !FEnded && PendingReplyBytes() < kMaxPendingReplies; }
+  bool WantsRead() const noexcept {
+    return !FEnded && !FWaiting && PendingReplyBytes() < kMaxPendingReplies;
+  }
   bool WantsWrite() const noexcept { return PendingReplyBytes() > 0; }
+  // The worker has a frame of ours.
+  bool Waiting() const noexcept { return FWaiting; }
   // The peer closed the link, broke the framing, or the socket failed: close it.
-  bool Finished() const noexcept { return FEnded; }
+  bool Finished() const noexcept { return FEnded && !FWaiting; }
 
  private:
   enum class TState { stHeader, stPayload, stSkip };
 
   void StartFrame();
+  void Collect(std::string_view& Data, TFrameSink& Sink);
   void CompleteFrame(std::string_view Payload, TFrameSink& Sink);
+  void CompleteLargeFrame(TFrameSink& Sink);
+  void FrameDone();
   void QueueReply(std::int32_t Value);
   std::size_t PendingReplyBytes() const noexcept { return FOut.size() - FOutPos; }
 
   detail::TUniqueFd FFd;
-  TPeerInfo FPeer;
+  TLinkSession FSession;
+  TFrameBudget& FBudget;
+  std::size_t FMaxPayload;
+  TClock::time_point FLastHeard = TClock::now();
   bool FEnded = false;
+  bool FWaiting = false;
   TState FState = TState::stHeader;
   protocol::Header FHeader{};
   std::size_t FHeaderFill = 0;
@@ -67,6 +90,7 @@ class TClientConnection {
   std::size_t FLength = 0;     // payload length of the current frame
   std::size_t FRemaining = 0;  // bytes still to skip
   std::string FPayload;        // payload collected so far when it came in pieces
+  std::string FHeld;           // read while waiting for the worker, not yet handled
   std::string FOut;            // replies not yet sent
   std::size_t FOutPos = 0;
 };

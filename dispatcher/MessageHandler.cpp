@@ -1,10 +1,6 @@
 #include "MessageHandler.h"
 
-#include <quillmar/QuillmarProtocol.h>
-#include <quillmar/rtl/Exceptions.h>
-
-#include <cctype>
-#include <vector>
+#include <algorithm>
 
 #include "Outputs.h"
 #include "TextFormat.h"
@@ -13,23 +9,9 @@ namespace quillmar::dispatcher {
 
 namespace {
 
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  if (text.size() < suffix.size()) return false;
-  text = text.substr(text.size() - suffix.size());
-  for (std::size_t i = 0; i < suffix.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) !=
-        std::tolower(static_cast<unsigned char>(suffix[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Senders always frame the packet; anything else is not a message.
-bool IsFramedPacket(std::string_view packet) {
-  return packet.size() >= 10 && packet.substr(0, 5) == "<BOM>" &&
-         EndsWithIgnoringCase(packet, "<EOM>");
-}
+// Compressed frames whose packet grows past this go to the worker: inflating
+// and parsing more on the loop would be felt by every other link.
+constexpr std::size_t kInlinePacketBytes = 256 * 1024;
 
 std::string Describe(const TQuillmarMessage& msg, const TPeerInfo& peer) {
   return "registration " + msg.DispatchID() + " (" +
@@ -39,73 +21,120 @@ std::string Describe(const TQuillmarMessage& msg, const TPeerInfo& peer) {
 
 }  // namespace
 
-TMessageHandler::TMessageHandler(TRoutePolicy Policy, int ViewerFd, int ReportFd)
-    : FPolicy(Policy), FViewerFd(ViewerFd), FReportFd(ReportFd) {}
+TMessageHandler::TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& Limits,
+                                 TConsoleWriter& Viewer, TConsoleWriter& Reports)
+    : FPolicy(Policy),
+      FMaxPacket(Limits.MaxPayload),
+      FMaxRegistrations(Limits.MaxRegistrationsPerLink),
+      FViewer(Viewer),
+      FReports(Reports),
+      FWorker(Limits.MaxPayload) {}
 
-std::int32_t TMessageHandler::HandleFrame(std::int32_t Kind, std::string_view Payload,
-                                          const TPeerInfo& Peer) {
-  if (Kind == protocol::kKindPlain) return HandlePacket(Payload, Peer);
-  if (Kind != protocol::kKindCompressed) return 0;
-  const auto limit = static_cast<std::size_t>(protocol::kMaxPayload);
-  if (FInflater.Inflate(Payload, limit, FInflated) != TInflateResult::irOk) return 0;
-  const std::int32_t reply = HandlePacket(FInflated, Peer);
-  if (FInflated.capacity() > (1u << 20)) std::string().swap(FInflated);  // give big ones back
-  return reply;
+std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
+                                                         std::string_view Payload,
+                                                         TLinkSession& Link) {
+  const std::size_t limit = std::min(FMaxPacket, kInlinePacketBytes);
+  FFrame.ViewerText.clear();
+  FFrame.JsonLine.clear();
+  switch (FDecoder.Decode(Kind, Payload, limit, FFrame.Msg)) {
+    case TDecodeResult::drOk:
+      FFrame.Ok = true;
+      return Apply(FFrame, Link);
+    case TDecodeResult::drTooLarge:
+      if (limit < FMaxPacket) {
+        HandleLargeFrame(Kind, std::string(Payload), Link);
+        return std::nullopt;
+      }
+      return 0;
+    default:
+      return 0;
+  }
 }
 
-std::int32_t TMessageHandler::HandlePacket(std::string_view Packet, const TPeerInfo& Peer) {
-  if (!IsFramedPacket(Packet)) return 0;
-  try {
-    FMsg.SetAsTransportPacket(Packet);
-  } catch (const Exception&) {
-    return 0;  // a numeric field that does not parse
-  }
-  switch (FMsg.MsgType()) {
+void TMessageHandler::HandleLargeFrame(std::int32_t Kind, std::string Payload,
+                                       TLinkSession& Link) {
+  FWorker.Submit({Link.Id, Kind, std::move(Payload)});
+}
+
+std::int32_t TMessageHandler::Finish(TDecodedFrame& Frame, TLinkSession& Link) {
+  return Frame.Ok ? Apply(Frame, Link) : 0;
+}
+
+std::int32_t TMessageHandler::Apply(TDecodedFrame& Frame, TLinkSession& Link) {
+  switch (Frame.Msg.MsgType()) {
     case qmmRegisterDestination:
-      return Register(FMsg, Peer);
+      return Register(Frame.Msg, Link);
     case qmmUnregisterDestination:
-      FRoutes.erase(FMsg.DispatchID());
+      Unregister(Frame.Msg, Link);
       return 1;
     default:
-      Deliver(FMsg);
+      Deliver(Frame);
       return 1;
   }
 }
 
-std::int32_t TMessageHandler::Register(const TQuillmarMessage& Msg, const TPeerInfo& Peer) {
-  const bool known = FRoutes.count(Msg.DispatchID()) != 0;
-  if (!known && FRoutes.size() >= kMaxRegistrations) {
-    Report(Describe(Msg, Peer) + ": refused, too many registrations");
+std::int32_t TMessageHandler::Register(const TQuillmarMessage& Msg, TLinkSession& Link) {
+  const std::string& id = Msg.DispatchID();
+  if (Link.Registered.count(id) == 0 && Link.Registered.size() >= FMaxRegistrations) {
+    if (!Link.RefusalReported) {
+      Report(Describe(Msg, Link.Peer) + ": refused, the link already has " +
+             std::to_string(Link.Registered.size()) +
+             " registrations (--max-registrations); further refusals on this link are not "
+             "reported");
+    }
+    Link.RefusalReported = true;
     return 0;
   }
   TRoute route;
   std::vector<std::string> notes;
-  const bool ok = MakeRoute(Msg.MsgText(), Peer, FPolicy, route, notes);
-  for (const std::string& note : notes) Report(Describe(Msg, Peer) + ": " + note);
+  const bool ok = MakeRoute(Msg.MsgText(), Link.Peer, FPolicy, route, notes);
+  for (const std::string& note : notes) Report(Describe(Msg, Link.Peer) + ": " + note);
   if (!ok) return 0;
-  FRoutes[Msg.DispatchID()] = std::move(route);
+  FRoutes[id] = TRegistration{std::move(route), Link.Id};
+  Link.Registered.insert(id);
   return 1;
 }
 
-void TMessageHandler::Deliver(const TQuillmarMessage& Msg) {
+// Only the link that registered may withdraw: no other sender can redirect
+// someone else's messages to the viewer.
+void TMessageHandler::Unregister(const TQuillmarMessage& Msg, TLinkSession& Link) {
   const auto it = FRoutes.find(Msg.DispatchID());
-  if (it == FRoutes.end()) {
-    ShowOnViewer(Msg);
-    return;
+  if (it != FRoutes.end() && it->second.Owner == Link.Id) FRoutes.erase(it);
+  Link.Registered.erase(Msg.DispatchID());
+}
+
+void TMessageHandler::EndLink(TLinkSession& Link) {
+  for (const std::string& id : Link.Registered) {
+    const auto it = FRoutes.find(id);
+    // A newer link of the same sender may have registered it since.
+    if (it != FRoutes.end() && it->second.Owner == Link.Id) FRoutes.erase(it);
   }
-  if (it->second.Viewer) ShowOnViewer(Msg);
-  if (!it->second.FilePath.empty()) WriteToFile(Msg, it->second);
+  Link.Registered.clear();
 }
 
-void TMessageHandler::ShowOnViewer(const TQuillmarMessage& Msg) {
-  const bool ok = WriteAll(FViewerFd, FormatViewerText(Msg));
-  if (!ok && !FViewerFailed) Report("cannot write to the viewer (standard output)");
-  FViewerFailed = !ok;
+void TMessageHandler::Deliver(TDecodedFrame& Frame) {
+  const auto it = FRoutes.find(Frame.Msg.DispatchID());
+  const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
+  const bool file = it != FRoutes.end() && !it->second.Route.FilePath.empty();
+  if (viewer) {
+    ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg)
+                                          : std::move(Frame.ViewerText));
+  }
+  if (file) {
+    if (Frame.JsonLine.empty()) Frame.JsonLine = FormatJsonLine(Frame.Msg);
+    WriteToFile(Frame.JsonLine, it->second.Route);
+  }
 }
 
-void TMessageHandler::WriteToFile(const TQuillmarMessage& Msg, TRoute& Route) {
+void TMessageHandler::ShowOnViewer(std::string Text) {
+  FViewer.Write(std::move(Text));
+  if (FViewer.Failed() && !FViewerFailed) Report("cannot write to the viewer (standard output)");
+  FViewerFailed = FViewer.Failed();
+}
+
+void TMessageHandler::WriteToFile(const std::string& Line, TRoute& Route) {
   std::string error;
-  const bool ok = AppendToFile(Route.FilePath, FormatJsonLine(Msg), error);
+  const bool ok = AppendToFile(Route.FilePath, Line, error);
   if (!ok && !Route.FileErrorReported) Report("File destination not delivered: " + error);
   Route.FileErrorReported = !ok;
 }
@@ -115,7 +144,7 @@ void TMessageHandler::Report(std::string_view Text) {
   std::string line = "QMDispatcher: ";
   line += DisplayText(Text);
   line += '\n';
-  WriteAll(FReportFd, line);
+  FReports.Write(std::move(line));
 }
 
 }  // namespace quillmar::dispatcher

@@ -4,12 +4,17 @@
 #include <quillmar/QuillmarMessage.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
-#include "Inflater.h"
-#include "Peers.h"
+#include "ConsoleWriter.h"
+#include "FrameDecoder.h"
+#include "FrameWorker.h"
+#include "Limits.h"
+#include "LinkSession.h"
 #include "Routes.h"
 
 namespace quillmar::dispatcher {
@@ -18,41 +23,60 @@ namespace quillmar::dispatcher {
 class TFrameSink {
  public:
   virtual ~TFrameSink() = default;
-  // Handles one frame and returns the reply for it: non-zero when accepted.
-  virtual std::int32_t HandleFrame(std::int32_t Kind, std::string_view Payload,
-                                   const TPeerInfo& Peer) = 0;
+  // Handles one frame and returns the reply for it (non-zero when accepted),
+  // or nothing when the frame went to the worker: the link then waits for
+  // its reply.
+  virtual std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
+                                                  TLinkSession& Link) = 0;
+  // A frame too big for the loop: always goes to the worker.
+  virtual void HandleLargeFrame(std::int32_t Kind, std::string Payload, TLinkSession& Link) = 0;
 };
 
 // Unpacks and parses frames, keeps the registrations (DispatchID to route)
-// and delivers messages: to the viewer (ViewerFd) when the DispatchID has no
+// and delivers messages: to the viewer when the DispatchID has no
 // registration or its destination has the viewer, and to the log file of its
-// File destination. Reports go to ReportFd. Single-threaded.
+// File destination. Single-threaded but for its worker.
 class TMessageHandler : public TFrameSink {
  public:
-  // At most this many DispatchIDs are registered at once; more are refused.
-  static constexpr std::size_t kMaxRegistrations = 100000;
+  TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& Limits, TConsoleWriter& Viewer,
+                  TConsoleWriter& Reports);
 
-  TMessageHandler(TRoutePolicy Policy, int ViewerFd, int ReportFd);
+  std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
+                                          TLinkSession& Link) override;
+  void HandleLargeFrame(std::int32_t Kind, std::string Payload, TLinkSession& Link) override;
 
-  std::int32_t HandleFrame(std::int32_t Kind, std::string_view Payload,
-                           const TPeerInfo& Peer) override;
-
- private:
-  std::int32_t HandlePacket(std::string_view Packet, const TPeerInfo& Peer);
-  std::int32_t Register(const TQuillmarMessage& Msg, const TPeerInfo& Peer);
-  void Deliver(const TQuillmarMessage& Msg);
-  void ShowOnViewer(const TQuillmarMessage& Msg);
-  void WriteToFile(const TQuillmarMessage& Msg, TRoute& Route);
+  // The worker's eventfd, readable while finished frames wait.
+  int WorkerFd() const noexcept { return FWorker.NotifyFd(); }
+  std::vector<TFrameWorker::TDone> TakeFinished() { return FWorker.TakeDone(); }
+  // The reply for a frame the worker decoded on behalf of Link.
+  std::int32_t Finish(TDecodedFrame& Frame, TLinkSession& Link);
+  // Link has ended: its registrations end with it.
+  void EndLink(TLinkSession& Link);
   void Report(std::string_view Text);
 
+ private:
+  struct TRegistration {
+    TRoute Route;
+    std::uint64_t Owner;  // the link that made it
+  };
+
+  std::int32_t Apply(TDecodedFrame& Frame, TLinkSession& Link);
+  std::int32_t Register(const TQuillmarMessage& Msg, TLinkSession& Link);
+  void Unregister(const TQuillmarMessage& Msg, TLinkSession& Link);
+  void Deliver(TDecodedFrame& Frame);
+  void ShowOnViewer(std::string Text);
+  void WriteToFile(const std::string& Line, TRoute& Route);
+
   TRoutePolicy FPolicy;
-  int FViewerFd;
-  int FReportFd;
+  std::size_t FMaxPacket;
+  std::size_t FMaxRegistrations;
+  TConsoleWriter& FViewer;
+  TConsoleWriter& FReports;
   bool FViewerFailed = false;
-  TInflater FInflater;
-  std::string FInflated;
-  TQuillmarMessage FMsg;
-  std::unordered_map<std::string, TRoute> FRoutes;
+  TFrameDecoder FDecoder;
+  TDecodedFrame FFrame;  // reused for frames decoded on the loop
+  std::unordered_map<std::string, TRegistration> FRoutes;
+  TFrameWorker FWorker;
 };
 
 }  // namespace quillmar::dispatcher

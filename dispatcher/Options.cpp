@@ -27,8 +27,78 @@ bool ParsePort(std::string_view text, std::uint16_t& port) {
   return true;
 }
 
+// A count, or a size with an optional K, M or G (binary) suffix when Scaled.
+bool ParseAmount(std::string_view text, bool scaled, std::size_t& out) {
+  std::size_t unit = 1;
+  if (scaled && !text.empty()) {
+    const std::string_view units = "KMG";
+    if (const std::size_t at = units.find(text.back()); at != std::string_view::npos) {
+      unit = std::size_t{1} << (10 * (at + 1));
+      text.remove_suffix(1);
+    }
+  }
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string_view::npos) {
+    return false;
+  }
+  std::size_t value = 0;
+  for (const char c : text) value = value * 10 + static_cast<std::size_t>(c - '0');
+  out = value * unit;
+  return true;
+}
+
+struct TAmountOption {
+  const char* Name;
+  bool Scaled;     // takes a K, M or G suffix
+  std::size_t Min;
+  std::size_t Max;
+};
+
+constexpr TAmountOption kAmountOptions[] = {
+    {"--max-local-links", false, 1, 100000},
+    {"--max-tcp-links", false, 0, 100000},
+    {"--idle-timeout", false, 0, 86400},
+    {"--frame-timeout", false, 0, 86400},
+    {"--max-payload", true, 1024, static_cast<std::size_t>(protocol::kMaxPayload)},
+    {"--max-buffered", true, 1024, std::size_t{1} << 34},
+    {"--max-registrations", false, 1, 10000000},
+};
+
+const TAmountOption* FindAmountOption(std::string_view name) {
+  for (const TAmountOption& o : kAmountOptions) {
+    if (name == o.Name) return &o;
+  }
+  return nullptr;
+}
+
+void StoreAmount(std::string_view name, std::size_t value, TDispatcherLimits& l) {
+  if (name == "--max-local-links") l.MaxLocalLinks = value;
+  if (name == "--max-tcp-links") l.MaxTcpLinks = value;
+  if (name == "--idle-timeout") l.IdleTimeout = std::chrono::seconds(value);
+  if (name == "--frame-timeout") l.FrameTimeout = std::chrono::seconds(value);
+  if (name == "--max-payload") l.MaxPayload = value;
+  if (name == "--max-buffered") l.MaxBufferedFrames = value;
+  if (name == "--max-registrations") l.MaxRegistrationsPerLink = value;
+}
+
+bool ApplyAmountOption(const TAmountOption& option, std::string_view value, TDispatcherLimits& l,
+                       std::string& error) {
+  std::size_t amount = 0;
+  if (!ParseAmount(value, option.Scaled, amount) || amount < option.Min || amount > option.Max) {
+    error = std::string(option.Name) + " needs a number from " + std::to_string(option.Min) +
+            " to " + std::to_string(option.Max) + (option.Scaled ? " (K, M, G allowed)" : "") +
+            ", not '" + std::string(value) + "'";
+    return false;
+  }
+  StoreAmount(option.Name, amount, l);
+  return true;
+}
+
 bool ApplyValueOption(std::string_view name, std::string_view value, TDispatcherOptions& o,
                       std::string& error) {
+  if (const TAmountOption* amount = FindAmountOption(name)) {
+    return ApplyAmountOption(*amount, value, o.Limits, error);
+  }
   if (name == "--socket") {
     if (value.empty()) return error = "--socket needs a path", false;
     o.SocketPath = value;
@@ -53,7 +123,8 @@ bool ParseDispatcherOptions(int argc, char** argv, TDispatcherOptions& Options,
     std::string_view name, value;
     bool hasValue = false;
     SplitOption(argv[i], name, value, hasValue);
-    const bool takesValue = name == "--socket" || name == "--tcp-address" || name == "--tcp-port";
+    const bool takesValue = name == "--socket" || name == "--tcp-address" ||
+                            name == "--tcp-port" || FindAmountOption(name) != nullptr;
     if (takesValue) {
       if (!hasValue) {
         if (i + 1 >= argc) return Error = std::string(name) + " needs a value", false;
@@ -71,6 +142,9 @@ bool ParseDispatcherOptions(int argc, char** argv, TDispatcherOptions& Options,
     } else {
       return Error = "unknown option '" + std::string(argv[i]) + "'", false;
     }
+  }
+  if (Options.Limits.MaxBufferedFrames < Options.Limits.MaxPayload) {
+    return Error = "--max-buffered must be at least --max-payload", false;
   }
   return true;
 }
@@ -94,6 +168,20 @@ std::string DispatcherUsage() {
          "  --no-tcp              listen on the local socket only\n"
          "  --allow-remote-files  honour File destinations registered by any TCP peer\n"
          "                        (by default only by this user's own programs)\n"
+         "\n"
+         "Limits (each keeps one client from starving the others):\n"
+         "  --max-local-links N   links on the local socket (default 256)\n"
+         "  --max-tcp-links N     links on TCP (default 256); the local socket keeps\n"
+         "                        its own room when TCP is full\n"
+         "  --idle-timeout SECS   close a link silent this long (default 300; 0: never)\n"
+         "  --frame-timeout SECS  close a link whose frame is still incomplete after\n"
+         "                        this long (default 30; 0: never)\n"
+         "  --max-payload SIZE    largest frame, and largest inflated message\n"
+         "                        (default 16M, at most 64M)\n"
+         "  --max-buffered SIZE   incomplete frames of all links together (default\n"
+         "                        64M); past it the link holding the oldest one ends\n"
+         "  --max-registrations N destinations one link may register (default 1000);\n"
+         "                        registrations end with the link that made them\n"
          "  --help                show this text\n"
          "\n"
          "File destinations: the path must be absolute without \"..\"; a file name\n"

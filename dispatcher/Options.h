@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Limits.h"
+
 namespace quillmar::dispatcher {
 
 struct TDispatcherOptions {
@@ -15,6 +17,7 @@ struct TDispatcherOptions {
   bool TcpPortGiven = false;  // a busy default port is not fatal
   bool Tcp = true;
   bool AllowRemoteFiles = false;  // File destinations from any TCP peer
+  TDispatcherLimits Limits;
   bool Help = false;
 };
 

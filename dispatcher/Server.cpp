@@ -4,10 +4,12 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -18,12 +20,37 @@ namespace {
 
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kAcceptsPerTurn = 64;
+// epoll tags below kFirstLinkId name the loop's own descriptors.
+constexpr std::uint64_t kSignalTag = 1;
+constexpr std::uint64_t kWorkerTag = 2;
+constexpr std::uint64_t kFirstListenerTag = 16;
+constexpr std::uint64_t kFirstLinkId = 1024;
+// Descriptors kept free of links: listeners, epoll, log files being appended.
+constexpr rlim_t kSpareDescriptors = 64;
+
+bool Watch(int Epoll, int Fd, std::uint64_t Tag, std::uint32_t Events) {
+  epoll_event ev{};
+  ev.events = Events;
+  ev.data.u64 = Tag;
+  return epoll_ctl(Epoll, EPOLL_CTL_ADD, Fd, &ev) == 0;
+}
 
 }  // namespace
 
-TDispatcherServer::TDispatcherServer(TFrameSink& Sink) : FSink(Sink), FScratch(kReadChunk) {}
+TDispatcherServer::TDispatcherServer(TMessageHandler& Handler, const TDispatcherLimits& Limits,
+                                     TConsoleWriter& Viewer, TConsoleWriter& Reports)
+    : FHandler(Handler),
+      FLimits(Limits),
+      FViewer(Viewer),
+      FReports(Reports),
+      FBudget(Limits.MaxBufferedFrames),
+      FNextId(kFirstLinkId),
+      FNextSweep(TClock::now()),
+      FScratch(kReadChunk) {}
 
-TDispatcherServer::~TDispatcherServer() { FClients.clear(); }
+TDispatcherServer::~TDispatcherServer() {
+  FClients.clear();  // links go before the epoll descriptor they are watched by
+}
 
 bool TDispatcherServer::Open(std::string& Error) {
   sigset_t set;
@@ -33,74 +60,115 @@ bool TDispatcherServer::Open(std::string& Error) {
   FEpoll.Reset(epoll_create1(EPOLL_CLOEXEC));
   FSignals.Reset(signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC));
   FSpareFd.Reset(open("/dev/null", O_RDONLY | O_CLOEXEC));
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.fd = FSignals.Get();
-  if (!FEpoll.Valid() || !FSignals.Valid() ||
-      epoll_ctl(FEpoll.Get(), EPOLL_CTL_ADD, FSignals.Get(), &ev) != 0) {
+  if (!FEpoll.Valid() || !FSignals.Valid() || FHandler.WorkerFd() < 0 ||
+      !Watch(FEpoll.Get(), FSignals.Get(), kSignalTag, EPOLLIN) ||
+      !Watch(FEpoll.Get(), FHandler.WorkerFd(), kWorkerTag, EPOLLIN)) {
     Error = std::string("cannot set up the event loop: ") + std::strerror(errno);
     return false;
   }
+  FitDescriptorLimit();
   return true;
 }
 
+// Both listeners at their limit must still fit in our descriptors, or a full
+// TCP side would take the local socket's room after all.
+void TDispatcherServer::FitDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  if (limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) getrlimit(RLIMIT_NOFILE, &limit);
+  }
+  const std::size_t room =
+      limit.rlim_cur > kSpareDescriptors ? limit.rlim_cur - kSpareDescriptors : 1;
+  FLimits.MaxLocalLinks = std::min(FLimits.MaxLocalLinks, room);
+  const std::size_t tcpRoom = room - FLimits.MaxLocalLinks;
+  if (FLimits.MaxTcpLinks > tcpRoom) {
+    Report("only " + std::to_string(limit.rlim_cur) + " file descriptors allowed; TCP links " +
+           "limited to " + std::to_string(tcpRoom) + " to keep room for " +
+           std::to_string(FLimits.MaxLocalLinks) + " local ones");
+    FLimits.MaxTcpLinks = tcpRoom;
+  }
+}
+
 bool TDispatcherServer::AddListener(int Fd, bool Local, std::string& Error) {
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.fd = Fd;
-  if (epoll_ctl(FEpoll.Get(), EPOLL_CTL_ADD, Fd, &ev) != 0) {
+  if (!Watch(FEpoll.Get(), Fd, kFirstListenerTag + FListeners.size(), EPOLLIN)) {
     Error = std::string("cannot watch a listening socket: ") + std::strerror(errno);
     return false;
   }
-  FListeners.push_back({Fd, Local});
+  FListeners.push_back({Fd, Local, Local ? FLimits.MaxLocalLinks : FLimits.MaxTcpLinks});
   return true;
 }
 
 int TDispatcherServer::Run() {
   epoll_event events[64];
   for (;;) {
-    const int n = epoll_wait(FEpoll.Get(), events, 64, -1);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    const int n = epoll_wait(FEpoll.Get(), events, 64, WaitTimeout(TClock::now()));
+    if (n < 0 && errno != EINTR) {
       Report(std::string("event loop failed: ") + std::strerror(errno));
       return 0;
     }
     for (int i = 0; i < n; ++i) {
-      const int fd = events[i].data.fd;
-      if (fd == FSignals.Get()) {
+      if (events[i].data.u64 == kSignalTag) {
         signalfd_siginfo info{};
-        if (read(FSignals.Get(), &info, sizeof(info)) == sizeof(info))
+        if (read(FSignals.Get(), &info, sizeof(info)) == sizeof(info)) {
+          ReportDroppedLines(true);
+          FReports.Flush();
           return static_cast<int>(info.ssi_signo);
+        }
         continue;
       }
-      bool isListener = false;
-      for (const TListener& l : FListeners) {
-        if (l.Fd == fd) {
-          AcceptFrom(l);
-          isListener = true;
-        }
-      }
-      if (!isListener) ServeClient(fd, events[i].events);
+      Dispatch(events[i].data.u64, events[i].events);
+      KeepWithinBudget();  // at once: the next link may book another frame
     }
+    const TClock::time_point now = TClock::now();
+    if (now >= FNextSweep) Sweep(now);
+    FViewer.Flush();
+    FReports.Flush();
   }
 }
 
-void TDispatcherServer::AcceptFrom(const TListener& Listener) {
-  for (int i = 0; i < kAcceptsPerTurn; ++i) {
-    detail::TUniqueFd fd = AcceptOne(Listener.Fd);
-    if (!fd.Valid()) return;
-    if (FClients.size() >= kMaxClients || (Listener.Local && !AdmitLocalPeer(fd.Get()))) continue;
-    TPeerInfo peer;
-    if (Listener.Local) {
-      peer.Local = true;
-      peer.Name = "local socket";
-    } else {
-      const int on = 1;
-      setsockopt(fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
-      peer = DescribeTcpPeer(fd.Get());
-    }
-    AddClient(std::move(fd), std::move(peer));
+int TDispatcherServer::WaitTimeout(TClock::time_point Now) const {
+  if (FViewer.Pending() || FReports.Pending()) return 20;  // a slow reader: try again soon
+  const bool timed = FLimits.IdleTimeout.count() > 0 || FLimits.FrameTimeout.count() > 0;
+  if (!timed) return -1;
+  const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(FNextSweep - Now);
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count() + 1, 0, 1000));
+}
+
+void TDispatcherServer::Dispatch(std::uint64_t Tag, std::uint32_t Events) {
+  if (Tag == kWorkerTag) {
+    FinishFrames();
+  } else if (Tag >= kFirstLinkId) {
+    ServeClient(Tag, Events);
+  } else if (Tag >= kFirstListenerTag && Tag - kFirstListenerTag < FListeners.size()) {
+    AcceptFrom(static_cast<std::size_t>(Tag - kFirstListenerTag));
   }
+}
+
+void TDispatcherServer::AcceptFrom(std::size_t ListenerIndex) {
+  TListener& listener = FListeners[ListenerIndex];
+  for (int i = 0; i < kAcceptsPerTurn; ++i) {
+    detail::TUniqueFd fd = AcceptOne(listener.Fd);
+    if (!fd.Valid()) return;
+    if (!RoomFor(listener) || (listener.Local && !AdmitLocalPeer(fd.Get()))) continue;
+    AddClient(std::move(fd), ListenerIndex);
+  }
+}
+
+// A full listener closes newcomers at once (their peers see the link end)
+// rather than leave them queued, which would keep the listener ready.
+bool TDispatcherServer::RoomFor(TListener& Listener) {
+  if (Listener.Count < Listener.Max) {
+    Listener.FullReported = false;
+    return true;
+  }
+  if (!Listener.FullReported) {
+    Report(std::string(Listener.Local ? "local" : "TCP") + " links at their limit of " +
+           std::to_string(Listener.Max) + "; further ones are closed until some end");
+    Listener.FullReported = true;
+  }
+  return false;
 }
 
 // A socket, or none when there is nothing (more) to accept now.
@@ -131,49 +199,24 @@ bool TDispatcherServer::AdmitLocalPeer(int Fd) {
   return false;
 }
 
-void TDispatcherServer::AddClient(detail::TUniqueFd Fd, TPeerInfo Peer) {
-  const int fd = Fd.Get();
-  epoll_event ev{};
-  ev.events = EPOLLIN;
-  ev.data.fd = fd;
-  if (epoll_ctl(FEpoll.Get(), EPOLL_CTL_ADD, fd, &ev) != 0) return;
-  FClients[fd] = TClientSlot{std::make_unique<TClientConnection>(Fd.Release(), std::move(Peer)), EPOLLIN};
-}
-
-void TDispatcherServer::ServeClient(int Fd, std::uint32_t Events) {
-  const auto it = FClients.find(Fd);
-  if (it == FClients.end()) return;
-  TClientConnection& link = *it->second.Link;
-  const bool broken = (Events & (EPOLLERR | EPOLLHUP)) != 0;
-  if ((Events & EPOLLIN) || (broken && link.WantsRead())) {
-    link.OnReadable(FSink, FScratch);
-  }
-  if (Events & EPOLLOUT) link.OnWritable();
-  if (link.Finished() || (broken && !link.WantsRead())) {
-    DropClient(Fd);
+void TDispatcherServer::AddClient(detail::TUniqueFd Fd, std::size_t ListenerIndex) {
+  TListener& listener = FListeners[ListenerIndex];
+  TLinkSession session;
+  session.Id = FNextId++;
+  if (listener.Local) {
+    session.Peer.Local = true;
+    session.Peer.Name = "local socket";
   } else {
-    UpdateInterest(Fd, it->second);
+    const int on = 1;
+    setsockopt(Fd.Get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    session.Peer = DescribeTcpPeer(Fd.Get());
   }
-}
-
-void TDispatcherServer::UpdateInterest(int Fd, TClientSlot& Slot) {
-  const std::uint32_t wanted =
-      (Slot.Link->WantsRead() ? EPOLLIN : 0u) | (Slot.Link->WantsWrite() ? EPOLLOUT : 0u);
-  if (wanted == Slot.Interest) return;
-  epoll_event ev{};
-  ev.events = wanted;
-  ev.data.fd = Fd;
-  if (epoll_ctl(FEpoll.Get(), EPOLL_CTL_MOD, Fd, &ev) == 0) Slot.Interest = wanted;
-}
-
-void TDispatcherServer::DropClient(int Fd) {
-  epoll_ctl(FEpoll.Get(), EPOLL_CTL_DEL, Fd, nullptr);
-  FClients.erase(Fd);
-}
-
-void TDispatcherServer::Report(const std::string& Text) {
-  const std::string line = "QMDispatcher: " + Text + "\n";
-  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+  if (!Watch(FEpoll.Get(), Fd.Get(), session.Id, EPOLLIN)) return;
+  const std::uint64_t id = session.Id;
+  auto link = std::make_unique<TClientConnection>(std::move(Fd), std::move(session), FBudget,
+                                                  FLimits.MaxPayload);
+  FClients[id] = TClientSlot{std::move(link), ListenerIndex, EPOLLIN};
+  ++listener.Count;
 }
 
 }  // namespace quillmar::dispatcher

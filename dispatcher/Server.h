@@ -1,11 +1,17 @@
 // QMDispatcher: the event loop.
 //
-// One thread waits with epoll on the listening sockets, every client link
-// and a signalfd for SIGTERM and SIGINT. All sockets are non-blocking and
-// each ready link gets one read per turn, so a busy or hostile client cannot
-// hold up the others.
+// One thread waits with epoll on the listening sockets, every client link,
+// the frame worker's eventfd and a signalfd for SIGTERM and SIGINT. All
+// sockets and both console streams are non-blocking and each ready link gets
+// one read per turn, so a busy or hostile client, a message of many megabytes
+// or a reader that stopped reading cannot hold up the others, nor the signals.
+// Each listener has its own link limit; silent links, frames that never
+// complete and the oldest incomplete frame when all of them together pass
+// their bound end their links.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -13,22 +19,25 @@
 
 #include "ClientConnection.h"
 #include "platform/UniqueFd.h"
+#include "ConsoleWriter.h"
+#include "FrameBudget.h"
+#include "Limits.h"
 #include "MessageHandler.h"
 
 namespace quillmar::dispatcher {
 
 class TDispatcherServer {
  public:
-  // Links beyond this many are accepted and closed at once.
-  static constexpr std::size_t kMaxClients = 1000;
-
-  explicit TDispatcherServer(TFrameSink& Sink);
+  TDispatcherServer(TMessageHandler& Handler, const TDispatcherLimits& Limits,
+                    TConsoleWriter& Viewer, TConsoleWriter& Reports);
   ~TDispatcherServer();
   TDispatcherServer(const TDispatcherServer&) = delete;
   TDispatcherServer& operator=(const TDispatcherServer&) = delete;
 
   // Prepares epoll and the signalfd; SIGTERM and SIGINT must already be
-  // blocked in every thread. False with the reason on failure.
+  // blocked in every thread. Raises the descriptor limit as far as allowed
+  // and lowers the TCP link limit should the local socket's room not fit
+  // beside it. False with the reason on failure.
   bool Open(std::string& Error);
   // Serves the listening socket Fd (owned by the caller). Local links are
   // accepted only from this user (or root).
@@ -38,30 +47,51 @@ class TDispatcherServer {
   int Run();
 
  private:
+  using TClock = std::chrono::steady_clock;
+
   struct TListener {
     int Fd;
     bool Local;
+    std::size_t Max;
+    std::size_t Count = 0;
+    bool FullReported = false;
   };
   struct TClientSlot {
     std::unique_ptr<TClientConnection> Link;
+    std::size_t Listener;    // index into FListeners
     std::uint32_t Interest;  // the epoll events asked for now
   };
 
-  void AcceptFrom(const TListener& Listener);
+  void FitDescriptorLimit();
+  int WaitTimeout(TClock::time_point Now) const;
+  void Dispatch(std::uint64_t Tag, std::uint32_t Events);
+  void AcceptFrom(std::size_t ListenerIndex);
+  bool RoomFor(TListener& Listener);
   detail::TUniqueFd AcceptOne(int ListenerFd);
   bool AdmitLocalPeer(int Fd);
-  void AddClient(detail::TUniqueFd Fd, TPeerInfo Peer);
-  void ServeClient(int Fd, std::uint32_t Events);
-  void UpdateInterest(int Fd, TClientSlot& Slot);
-  void DropClient(int Fd);
+  void AddClient(detail::TUniqueFd Fd, std::size_t ListenerIndex);
+  void ServeClient(std::uint64_t Id, std::uint32_t Events);
+  void FinishFrames();
+  void Settle(std::uint64_t Id);
+  void UpdateInterest(std::uint64_t Id, TClientSlot& Slot);
+  void DropClient(std::uint64_t Id);
+  void KeepWithinBudget();
+  void Sweep(TClock::time_point Now);
+  void ReportDroppedLines(bool Final);
   void Report(const std::string& Text);
 
-  TFrameSink& FSink;
+  TMessageHandler& FHandler;
+  TDispatcherLimits FLimits;
+  TConsoleWriter& FViewer;
+  TConsoleWriter& FReports;
+  TFrameBudget FBudget;
   detail::TUniqueFd FEpoll;
   detail::TUniqueFd FSignals;
   detail::TUniqueFd FSpareFd;  // given up when the process runs out of descriptors
+  std::uint64_t FNextId;
+  TClock::time_point FNextSweep;
   std::vector<TListener> FListeners;
-  std::unordered_map<int, TClientSlot> FClients;
+  std::unordered_map<std::uint64_t, TClientSlot> FClients;
   std::vector<char> FScratch;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ConsoleWriter.h"
 #include "Listeners.h"
 #include "MessageHandler.h"
 #include "Options.h"
@@ -16,6 +17,10 @@ using namespace quillmar;
 using namespace quillmar::dispatcher;
 
 namespace {
+
+// What the console streams may hold for a reader that fell behind.
+constexpr std::size_t kViewerQueue = 1u << 20;
+constexpr std::size_t kReportQueue = 256u << 10;
 
 int Fail(const std::string& text) {
   std::fprintf(stderr, "QMDispatcher: %s\n", text.c_str());
@@ -60,8 +65,10 @@ int Serve(const TDispatcherOptions& options) {
   if (!OpenLocalListener(socketPath, local, error)) return Fail(error);
   detail::TUniqueFd tcpFd;
   std::uint16_t tcpPort = 0;
-  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, STDOUT_FILENO, STDERR_FILENO);
-  TDispatcherServer server(handler);
+  TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue);
+  TConsoleWriter reports(STDERR_FILENO, kReportQueue);
+  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, options.Limits, viewer, reports);
+  TDispatcherServer server(handler, options.Limits, viewer, reports);
   const bool ready = OpenTcp(options, tcpFd, tcpPort, error) && server.Open(error) &&
                      server.AddListener(local.Fd.Get(), true, error) &&
                      (!tcpFd.Valid() || server.AddListener(tcpFd.Get(), false, error));
@@ -70,7 +77,7 @@ int Serve(const TDispatcherOptions& options) {
     const std::string tcp = !tcpFd.Valid()
                                 ? std::string(" (TCP off)")
                                 : " and " + options.TcpAddress + " port " + std::to_string(tcpPort);
-    std::fprintf(stderr, "QMDispatcher: listening on %s%s\n", socketPath.c_str(), tcp.c_str());
+    reports.Write("QMDispatcher: listening on " + socketPath + tcp + "\n");
     const int signal = server.Run();
     status = signal != 0 ? 0 : 1;
   } else {

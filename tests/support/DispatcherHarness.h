@@ -46,11 +46,12 @@ class ScratchFolder {
 class DispatcherHarness {
  public:
   // Viewer Discard throws the viewer output away, for runs that send much.
+  // Program names another QMDispatcher build (an older one, to compare).
   explicit DispatcherHarness(const std::string& Folder, std::vector<std::string> ExtraArgs = {},
-                             ChildProcess::TOutput Viewer = ChildProcess::TOutput::Keep)
+                             ChildProcess::TOutput Viewer = ChildProcess::TOutput::Keep,
+                             const std::string& Program = QUILLMAR_DISPATCHER_BIN)
       : FSocketPath(Folder + "/dispatcher.sock") {
-    std::vector<std::string> argv = {QUILLMAR_DISPATCHER_BIN, "--socket", FSocketPath, "--tcp-port",
-                                     "0"};
+    std::vector<std::string> argv = {Program, "--socket", FSocketPath, "--tcp-port", "0"};
     argv.insert(argv.end(), ExtraArgs.begin(), ExtraArgs.end());
     FProcess = std::make_unique<ChildProcess>(argv, std::string_view(),
                                               std::vector<std::string>(), Viewer);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ClientConnection.h"
+#include "FrameBudget.h"
 #include "MessageHandler.h"
 #include "platform/UniqueFd.h"
 
@@ -29,10 +30,16 @@ struct TSeenFrame {
 // show their order, and refuses the payload "no".
 class TRecordingSink : public dispatcher::TFrameSink {
  public:
-  std::int32_t HandleFrame(std::int32_t Kind, std::string_view Payload,
-                           const dispatcher::TPeerInfo&) override {
+  std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
+                                          dispatcher::TLinkSession&) override {
     Frames.push_back({Kind, std::string(Payload)});
     return Payload == "no" ? 0 : static_cast<std::int32_t>(Payload.size()) + 1;
+  }
+  // The streams here stay below the worker's size; one that does not is
+  // recorded and left waiting, as the worker would leave it.
+  void HandleLargeFrame(std::int32_t Kind, std::string Payload,
+                        dispatcher::TLinkSession&) override {
+    Frames.push_back({Kind, std::move(Payload)});
   }
   std::vector<TSeenFrame> Frames;
 };
@@ -51,7 +58,9 @@ class TFrameLink {
     std::array<int, 2> fds{-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds.data()) == 0) {
       FOther.Reset(fds[1]);
-      FLink.emplace(fds[0], dispatcher::TPeerInfo{.Local = true, .Name = "local socket"});
+      dispatcher::TLinkSession session;
+      session.Peer = dispatcher::TPeerInfo{.Local = true, .Name = "local socket"};
+      FLink.emplace(detail::TUniqueFd(fds[0]), std::move(session), FBudget, protocol::kMaxPayload);
     }
   }
 
@@ -81,6 +90,7 @@ class TFrameLink {
 
  private:
   detail::TUniqueFd FOther;
+  dispatcher::TFrameBudget FBudget{2 * static_cast<std::size_t>(protocol::kMaxPayload)};
   std::optional<dispatcher::TClientConnection> FLink;
 };
 

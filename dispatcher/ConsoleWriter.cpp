@@ -1,0 +1,77 @@
+#include "ConsoleWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace quillmar::dispatcher {
+
+TConsoleWriter::TConsoleWriter(int Fd, std::size_t MaxQueued)
+    : FFd(Fd), FOldFlags(fcntl(Fd, F_GETFL)), FMaxQueued(MaxQueued) {
+  if (FOldFlags >= 0) fcntl(FFd, F_SETFL, FOldFlags | O_NONBLOCK);
+}
+
+TConsoleWriter::~TConsoleWriter() {
+  // A shell sharing the terminal would otherwise inherit a non-blocking one.
+  if (FOldFlags >= 0) fcntl(FFd, F_SETFL, FOldFlags);
+}
+
+bool TConsoleWriter::Write(std::string Lines) {
+  if (FFailed) return false;
+  std::size_t written = 0;
+  if (FQueue.empty()) written = WriteSome(Lines.data(), Lines.size());
+  if (written == Lines.size()) return true;
+  if (FFailed) return false;
+  // Begun lines are kept whatever their size; whole ones only within the bound.
+  if (written == 0 && FQueuedBytes + Lines.size() > FMaxQueued) {
+    ++FDropped;
+    return false;
+  }
+  FQueuedBytes += Lines.size() - written;
+  if (FQueue.empty()) FFrontPos = written;
+  FQueue.push_back(std::move(Lines));
+  return true;
+}
+
+void TConsoleWriter::Flush() {
+  while (!FQueue.empty() && !FFailed) {
+    const std::string& front = FQueue.front();
+    const std::size_t left = front.size() - FFrontPos;
+    const std::size_t written = WriteSome(front.data() + FFrontPos, left);
+    FQueuedBytes -= written;
+    FFrontPos += written;
+    if (written < left) break;
+    FQueue.pop_front();
+    FFrontPos = 0;
+  }
+  if (FFailed) {
+    FQueue.clear();
+    FQueuedBytes = 0;
+    FFrontPos = 0;
+  }
+}
+
+std::uint64_t TConsoleWriter::TakeDropped() noexcept {
+  const std::uint64_t dropped = FDropped;
+  FDropped = 0;
+  return dropped;
+}
+
+std::size_t TConsoleWriter::WriteSome(const char* Text, std::size_t Size) {
+  std::size_t done = 0;
+  while (done < Size) {
+    const ssize_t n = write(FFd, Text + done, Size - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) FFailed = true;
+      break;
+    }
+  }
+  return done;
+}
+
+}  // namespace quillmar::dispatcher

@@ -1,0 +1,39 @@
+// QMDispatcher: a frame's payload to a message.
+#pragma once
+
+#include <quillmar/QuillmarMessage.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Inflater.h"
+
+namespace quillmar::dispatcher {
+
+enum class TDecodeResult { drOk, drRejected, drTooLarge };
+
+// Inflates (compressed frames) and parses a payload. drTooLarge: a
+// compressed packet inflates past Limit (plain ones are bounded by their
+// frame). One per thread.
+class TFrameDecoder {
+ public:
+  TDecodeResult Decode(std::int32_t Kind, std::string_view Payload, std::size_t Limit,
+                       TQuillmarMessage& Msg);
+
+ private:
+  TInflater FInflater;
+  std::string FInflated;
+};
+
+// A frame decoded off the loop, with the costly text forms made there too
+// (only for messages that are delivered, not for registrations).
+struct TDecodedFrame {
+  bool Ok = false;
+  TQuillmarMessage Msg;
+  std::string ViewerText;
+  std::string JsonLine;
+};
+
+}  // namespace quillmar::dispatcher
