@@ -2,7 +2,6 @@
 // so that a whole number of milliseconds never shows as one microsecond
 // less, as a floating-point quotient truncated would.
 #include <quillmar/QuillmarProfiling.h>
-
 #include <quillmar/rtl/Format.h>
 
 #include <charconv>
@@ -70,8 +69,7 @@ std::string FormatElapsedTime(TQuillmarTimingFormat Format, std::int64_t Start, 
 
 }  // namespace detail
 
-std::string FormatElapsedTime(TQuillmarTimingFormat Format, std::int64_t Start,
-                              std::int64_t Stop) {
+std::string FormatElapsedTime(TQuillmarTimingFormat Format, std::int64_t Start, std::int64_t Stop) {
   return detail::FormatElapsedTime(Format, Start, Stop, CounterFrequency(), FormatSettings());
 }
 

@@ -1,8 +1,9 @@
 // The pooled method tracer: enter message when its handle is made; timing
 // and exit messages, and its stack entry taken off, when it is released.
 #include <quillmar/QuillmarProfiling.h>
-
 #include <quillmar/rtl/Component.h>
+
+#include "QuillmarProfilingUnit.h"
 
 namespace quillmar {
 namespace {
@@ -17,13 +18,15 @@ void QualifyMethodText(const TObject& Obj, std::string& Text) {
   Text.insert(0, prefix);
 }
 
+TQuillmarStack& Stack() { return detail::TProfilingUnit::Instance().Stack; }
+
 }  // namespace
 
 void TQuillmarMethodTracer::Enter() {
   TQuillmarLogger& logger = RequireLogger("Enter");
   if (FOption == tmoTiming) FStart = ReadCounter();
   if (FObj != nullptr) QualifyMethodText(*FObj, FMethodText);
-  LoggerStack().Push(logger);
+  Stack().Push(logger);
   FPushed = true;
   logger.EnterMethod(FMethodText);
 }
@@ -40,7 +43,7 @@ void TQuillmarMethodTracer::Leave() {
     logger.ExitMethodCollapse(FMethodText);
   else
     logger.ExitMethod(FMethodText);
-  LoggerStack().Withdraw(&logger);
+  Stack().Withdraw(&logger);
   FPushed = false;
 }
 
@@ -48,7 +51,7 @@ void TQuillmarMethodTracer::Leave() {
 // or text, and the stack keeps no entry for a use that has ended (an entry
 // emptied because its logger was destroyed is the one taken off then).
 void TQuillmarMethodTracer::Reset() noexcept {
-  if (FPushed) LoggerStack().Withdraw(Logger());
+  if (FPushed) Stack().Withdraw(Logger());
   FPushed = false;
   FCollapse = false;
   FObj = nullptr;

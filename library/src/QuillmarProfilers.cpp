@@ -8,8 +8,7 @@
 
 namespace quillmar {
 
-void TQuillmarProfilingObject::RaiseError(std::string_view Msg,
-                                          std::string_view MethodName) const {
+void TQuillmarProfilingObject::RaiseError(std::string_view Msg, std::string_view MethodName) const {
   std::string message(Msg);
   message.append(" (").append(ClassName()).append(".").append(MethodName).append(")");
   ThrowError(std::move(message));
@@ -37,10 +36,18 @@ TQuillmarProfiler::~TQuillmarProfiler() { Withdraw(); }
 void TQuillmarProfiler::SetLogger(TQuillmarLogger* Value) {
   TQuillmarLogger* old = Logger();
   if (Value == old) return;
+  // Only a concurrent destruction of Value could make this stale, and using
+  // a logger while another thread destroys it is an error of its own.
+  if (old == nullptr && Value == FLastRegistered.load(std::memory_order_acquire)) {
+    FLogger.store(Value, std::memory_order_release);
+    return;
+  }
   std::lock_guard lock(FLock);
   if (old != nullptr) {
-    FRegistered.erase(std::remove(FRegistered.begin(), FRegistered.end(), old), FRegistered.end());
+    std::erase(FRegistered, old);
     old->RemoveNotifier(this);
+    if (FLastRegistered.load(std::memory_order_relaxed) == old)
+      FLastRegistered.store(nullptr, std::memory_order_relaxed);
   }
   if (Value != nullptr &&
       std::find(FRegistered.begin(), FRegistered.end(), Value) == FRegistered.end()) {
@@ -48,14 +55,16 @@ void TQuillmarProfiler::SetLogger(TQuillmarLogger* Value) {
     Value->AddNotifier(this);
     FRegistered.push_back(Value);
   }
+  if (Value != nullptr) FLastRegistered.store(Value, std::memory_order_release);
   FLogger.store(Value, std::memory_order_release);
 }
 
 void TQuillmarProfiler::FreeNotify(TQuillmarLogger& Logger) {
   std::lock_guard lock(FLock);
-  FRegistered.erase(std::remove(FRegistered.begin(), FRegistered.end(), &Logger),
-                    FRegistered.end());
+  std::erase(FRegistered, &Logger);
   TQuillmarLogger* expected = &Logger;
+  FLastRegistered.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  expected = &Logger;
   FLogger.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
@@ -63,6 +72,7 @@ void TQuillmarProfiler::Withdraw() noexcept {
   std::lock_guard lock(FLock);
   for (TQuillmarLogger* logger : FRegistered) logger->RemoveNotifier(this);
   FRegistered.clear();
+  FLastRegistered.store(nullptr, std::memory_order_release);
 }
 
 TQuillmarLogger& TQuillmarProfiler::RequireLogger(std::string_view MethodName) const {

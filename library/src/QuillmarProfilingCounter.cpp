@@ -16,7 +16,9 @@ TCounterInfo ReadCounterInfo() noexcept {
 
 }  // namespace detail
 
-std::int64_t CounterFrequency() noexcept { return detail::TProfilingUnit::Instance().Counter.Frequency; }
+std::int64_t CounterFrequency() noexcept {
+  return detail::TProfilingUnit::Instance().Counter.Frequency;
+}
 
 bool HighResolutionCounter() noexcept {
   return detail::TProfilingUnit::Instance().Counter.HighResolution;

@@ -74,7 +74,8 @@ std::unique_ptr<TQuillmarProfiler> TQuillmarMethodTracerPool::CreateProfiler() c
 IQuillmarMethodTracer TQuillmarMethodTracerPool::RequestProfiler(
     TQuillmarLogger* Logger, const TObject* Obj, std::string_view MethodName,
     TQuillmarTraceMethodOption Option, TQuillmarTimingFormat TimingFormat, bool Collapse) {
-  auto& tracer = static_cast<TQuillmarMethodTracer&>(TQuillmarProfilerPool::RequestProfiler(Logger));
+  auto& tracer =
+      static_cast<TQuillmarMethodTracer&>(TQuillmarProfilerPool::RequestProfiler(Logger));
   // Every field is set on every request, so no earlier use shows through.
   tracer.FObj = Obj;
   tracer.FOption = Option;

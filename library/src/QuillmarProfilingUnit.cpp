@@ -7,11 +7,6 @@ namespace quillmar {
 
 namespace detail {
 
-TProfilingUnit& TProfilingUnit::Instance() {
-  static TProfilingUnit* unit = new TProfilingUnit;
-  return *unit;
-}
-
 TProfilingUnit::TProfilingUnit() { std::atexit(&TProfilingUnit::ShutDown); }
 
 void TProfilingUnit::ShutDown() noexcept {

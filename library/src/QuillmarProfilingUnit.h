@@ -22,8 +22,12 @@ struct TProfilingUnit {
   TCounterInfo Counter = ReadCounterInfo();
 
   // Made on first use and never deleted, so that a static destructor that
-  // traces after the shut-down still finds the objects.
-  static TProfilingUnit& Instance();
+  // traces after the shut-down still finds the objects. Inline: every
+  // traced call comes here several times.
+  static TProfilingUnit& Instance() {
+    static TProfilingUnit* unit = new TProfilingUnit;
+    return *unit;
+  }
 
   TProfilingUnit();
   // At exit, after the library's shut-down when the library started the

@@ -1,10 +1,9 @@
 // Elapsed-time texts in their four formats, at the frequency of this
 // platform's counter and at others, since the stopwatch truncation must
 // be exact whatever the counter counts in.
+#include <gtest/gtest.h>
 #include <quillmar/QuillmarProfiling.h>
 #include <quillmar/rtl/FormatSettings.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +16,7 @@ namespace {
 constexpr std::int64_t kNano = 1'000'000'000;
 
 std::string Elapsed(TQuillmarTimingFormat Format, std::int64_t Counts, std::int64_t Frequency) {
-  return detail::FormatElapsedTime(Format, 0, Counts, Frequency,
-                                   TFormatSettings::UnitedStates());
+  return detail::FormatElapsedTime(Format, 0, Counts, Frequency, TFormatSettings::UnitedStates());
 }
 
 TEST(FormatElapsedTime, Texts) {
@@ -33,10 +31,8 @@ TEST(FormatElapsedTime, Texts) {
       {"stopwatch, 1.5 s", tfStopwatch, 1'500'000'000, kNano, "00:00:01.500000"},
       {"stopwatch, zero", tfStopwatch, 0, kNano, "00:00:00.000000"},
       {"stopwatch, 100 hours", tfStopwatch, 360'000 * kNano, kNano, "100:00:00.000000"},
-      {"stopwatch, minutes and seconds", tfStopwatch, 3'723'000'004'000, kNano,
-       "01:02:03.000004"},
-      {"stopwatch, 59.9999999 s truncates", tfStopwatch, 59'999'999'900, kNano,
-       "00:00:59.999999"},
+      {"stopwatch, minutes and seconds", tfStopwatch, 3'723'000'004'000, kNano, "01:02:03.000004"},
+      {"stopwatch, 59.9999999 s truncates", tfStopwatch, 59'999'999'900, kNano, "00:00:59.999999"},
       {"stopwatch, 1.001 s", tfStopwatch, 1'001'000'000, kNano, "00:00:01.001000"},
       {"stopwatch, 1.001 s at 10 MHz", tfStopwatch, 10'010'000, 10'000'000, "00:00:01.001000"},
       {"stopwatch, milliseconds counter", tfStopwatch, 1'001, 1000, "00:00:01.001000"},

@@ -3,17 +3,16 @@
 // raised while a tracer enters or leaves. Nothing may reach the destroyed
 // logger (AddressSanitizer proves that in its build); the errors go to the
 // global logger.
-#include "support/ProfilingFixture.h"
-
-#include <quillmar/QuillmarProfiling.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <quillmar/QuillmarProfiling.h>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "support/ProfilingFixture.h"
 
 namespace quillmar {
 namespace {
@@ -62,10 +61,11 @@ TEST_F(ProfilingCollapse, ALoggerDestroyedUnderATracerIsNeverCalledAgain) {
     const auto all = Reports();
     const std::vector<TQuillmarMessage> reports(
         all.begin() + static_cast<std::ptrdiff_t>(reportsBefore), all.end());
-    EXPECT_THAT(ClassesAndTexts(reports),
-                ElementsAre(Pair("EQuillmarStackException", kCollapsed + " (TQuillmarStack.FreeNotify)"),
-                            Pair("EQuillmarProfilingException",
-                                 kCollapsed + " (TQuillmarMethodTracer.Leave)")));
+    EXPECT_THAT(
+        ClassesAndTexts(reports),
+        ElementsAre(
+            Pair("EQuillmarStackException", kCollapsed + " (TQuillmarStack.FreeNotify)"),
+            Pair("EQuillmarProfilingException", kCollapsed + " (TQuillmarMethodTracer.Leave)")));
   }
 }
 
@@ -96,9 +96,9 @@ TEST_F(ProfilingCollapse, ATimerWhoseLoggerIsDestroyed) {
   }
   timer.Start();  // runs again; its release has no logger either
   timer.Release();
-  EXPECT_THAT(ClassesAndTexts(Reports()),
-              ElementsAre(Pair("EQuillmarProfilingException",
-                               kCollapsed + " (TQuillmarTimer.Leave)")));
+  EXPECT_THAT(
+      ClassesAndTexts(Reports()),
+      ElementsAre(Pair("EQuillmarProfilingException", kCollapsed + " (TQuillmarTimer.Leave)")));
 }
 
 TEST_F(ProfilingCollapse, AFailingLeaveIsReportedAndTheTracerGoesBack) {

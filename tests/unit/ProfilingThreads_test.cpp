@@ -2,17 +2,16 @@
 // stack: through one shared logger, through loggers of their own, and
 // while other loggers that the pooled profilers served are destroyed.
 // Meant for the ThreadSanitizer build as much as for the default one.
-#include "support/ProfilingFixture.h"
-
-#include <quillmar/QuillmarProfiling.h>
-
 #include <gtest/gtest.h>
+#include <quillmar/QuillmarProfiling.h>
 
 #include <atomic>
 #include <cstddef>
 #include <memory>
 #include <thread>
 #include <vector>
+
+#include "support/ProfilingFixture.h"
 
 namespace quillmar {
 namespace {

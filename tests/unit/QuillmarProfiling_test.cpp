@@ -1,24 +1,23 @@
 // Scoped method tracers and timers against what their logger sent, the
 // pools' growth and reuse, and the logger stack.
-#include "support/ProfilingFixture.h"
-
-#include <quillmar/QuillmarProfiling.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <quillmar/QuillmarProfiling.h>
 
 #include <functional>
 #include <regex>
 #include <stdexcept>
 #include <vector>
 
+#include "support/ProfilingFixture.h"
+
 namespace quillmar {
 namespace {
 
+using test::TTypedText;
 using ::testing::ElementsAre;
 using ::testing::MatchesRegex;
 using ::testing::Pair;
-using test::TTypedText;
 
 class TButton : public TComponent {
  public:
@@ -51,13 +50,13 @@ TEST_F(Profiling, TracerMessages) {
     const char* Timing;  // pattern of the timing message, or null for none
   };
   const Case kCases[] = {
-      {"trace only", [](auto& l) { return l.TraceMethod("Load"); }, qmmExitMethod, "Load",
-       nullptr},
+      {"trace only", [](auto& l) { return l.TraceMethod("Load"); }, qmmExitMethod, "Load", nullptr},
       {"timing in milliseconds",
        [](auto& l) { return l.TraceMethod("Load", tmoTiming, tfMilliseconds); }, qmmExitMethod,
        "Load", R"([0-9,]+\.[0-9]{2} ms - Load)"},
-      {"timing as a stopwatch", [](auto& l) { return l.TraceMethod("Load", tmoTiming, tfStopwatch); },
-       qmmExitMethod, "Load", R"([0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{6} - Load)"},
+      {"timing as a stopwatch",
+       [](auto& l) { return l.TraceMethod("Load", tmoTiming, tfStopwatch); }, qmmExitMethod, "Load",
+       R"([0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{6} - Load)"},
       {"timing in counts", [](auto& l) { return l.TraceMethod("Load", tmoTiming, tfClockCycles); },
        qmmExitMethod, "Load", R"([0-9]+ counts - Load)"},
       {"collapse", [](auto& l) { return l.TraceMethodCollapse("Load"); }, qmmExitMethodCollapse,
@@ -65,8 +64,8 @@ TEST_F(Profiling, TracerMessages) {
       {"collapse with timing",
        [](auto& l) { return l.TraceMethodCollapse("Load", tmoTiming, tfMicroseconds); },
        qmmExitMethodCollapse, "Load", "[0-9,]+\\.[0-9]{2} \u00B5s - Load"},
-      {"named component", [&](auto& l) { return l.TraceMethod(&FButton1, "Click"); },
-       qmmExitMethod, "TButton( Button1 ).Click", nullptr},
+      {"named component", [&](auto& l) { return l.TraceMethod(&FButton1, "Click"); }, qmmExitMethod,
+       "TButton( Button1 ).Click", nullptr},
       {"unnamed component", [&](auto& l) { return l.TraceMethodCollapse(&FUnnamed, "Click"); },
        qmmExitMethodCollapse, "TButton(  ).Click", nullptr},
       {"plain object", [&](auto& l) { return l.TraceMethod(&FFoo, "Click", tmoTiming); },
@@ -83,7 +82,8 @@ TEST_F(Profiling, TracerMessages) {
       Logger().SendNote("inside");
     }
     const auto all = Sent();
-    const std::vector<TTypedText> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    const std::vector<TTypedText> sent(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                       all.end());
     ASSERT_EQ(sent.size(), c.Timing ? 4u : 3u);
     EXPECT_EQ(sent[0], TTypedText(qmmEnterMethod, c.Text));
     EXPECT_EQ(sent[1], TTypedText(qmmNote, "inside"));
@@ -196,7 +196,8 @@ TEST_F(Profiling, TimerMessageCounts) {
         *call == 'S' ? timer.Start() : timer.Stop();
     }
     const auto all = Sent();
-    const std::vector<TTypedText> sent(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    const std::vector<TTypedText> sent(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                       all.end());
     ASSERT_EQ(sent.size(), c.Messages);
     for (const auto& [type, text] : sent) {
       EXPECT_EQ(type, qmmTiming);
@@ -225,7 +226,10 @@ TEST_F(Profiling, ATimerHandleSetsItsTimer) {
 
 TEST_F(Profiling, AReusedTimerStartsFromItsRequest) {
   TQuillmarTimerPool pool(1);
-  { auto timer = pool.RequestProfiler(&Logger(), "Old", false, false, tfStopwatch); timer.Start(); }
+  {
+    auto timer = pool.RequestProfiler(&Logger(), "Old", false, false, tfStopwatch);
+    timer.Start();
+  }
   auto timer = pool.RequestProfiler(&Logger(), "New", false, true, tfStopwatch);
   EXPECT_EQ(pool.Count(), 1);
   timer.Release();  // AutoStop of a timer never started in this use

@@ -170,6 +170,9 @@ class TQuillmarProfiler : public TQuillmarProfilingObject, public IQuillmarFreeN
   std::atomic<TQuillmarProfilerState> FState{psRequested};
   std::mutex FLock;                          // guards FRegistered
   std::vector<TQuillmarLogger*> FRegistered;  // loggers alive that know this profiler
+  // The logger registered last while it lives, else null: a request with
+  // the same logger as before then takes no lock.
+  std::atomic<TQuillmarLogger*> FLastRegistered{nullptr};
 };
 
 class TQuillmarMethodTracer : public TQuillmarProfiler {
