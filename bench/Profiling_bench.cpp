@@ -12,22 +12,12 @@
 #include <string>
 
 #include "BenchSupport.h"
+#include "NullConnection.h"
 
 namespace quillmar {
 namespace {
 
-class TNullConnection : public TQuillmarConnection {
- protected:
-  std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override {
-    FPacket.clear();
-    Msg.AppendTransportPacket(FPacket);
-    benchmark::DoNotOptimize(FPacket.data());
-    return 1;
-  }
-
- private:
-  std::string FPacket;
-};
+using bench::TNullConnection;
 
 // One logger for every benchmark and thread, made before the threads run.
 TQuillmarLogger& SharedLogger() {

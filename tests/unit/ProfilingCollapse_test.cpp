@@ -84,6 +84,26 @@ TEST_F(ProfilingCollapse, ALoggerDestroyedAfterItsTracersEndedReportsNothing) {
               ElementsAre(Pair(qmmEnterMethod, "Again"), Pair(qmmExitMethod, "Again")));
 }
 
+// Profilers stay registered with the loggers they served; a pool that
+// frees them must take those registrations back first.
+TEST_F(ProfilingCollapse, ALoggerThatOutlivesAPoolNeverCallsItsProfilers) {
+  auto survivor = std::make_unique<test::TWiredLogger>();
+  TQuillmarLogger* logger = &survivor->Logger;
+  {
+    TQuillmarMethodTracerPool tracers(2);
+    TQuillmarTimerPool timers(1);
+    TQuillmarStack stack;
+    stack.Push(*logger);
+    stack.Pop();
+    { auto t = tracers.RequestProfiler(logger, "Once", tmoTraceOnly, tfStopwatch, false); }
+    { auto t = timers.RequestProfiler(logger, "Once", false, false, tfStopwatch); }
+  }
+  // Were the freed objects still registered, this would reach them
+  // (AddressSanitizer shows it).
+  survivor.reset();
+  EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(ProfilingCollapse, ATimerWhoseLoggerIsDestroyed) {
   auto doomed = std::make_unique<test::TWiredLogger>();
   auto timer = doomed->Logger.Timer("Load", tfStopwatch, true, true);
