@@ -70,29 +70,28 @@ BENCHMARK(BM_TracerEnabled);
 
 // The part of a traced call that the process-wide stack costs.
 void BM_StackPushPop(benchmark::State& state) {
-  TQuillmarLogger& logger = Target(false);
+  TQuillmarLogger& logger = SharedLogger();
   TQuillmarStack& stack = LoggerStack();
   for (auto _ : state) {
     stack.Push(logger);
     stack.Withdraw(&logger);
   }
 }
-BENCHMARK(BM_StackPushPop);
+BENCHMARK(BM_StackPushPop)->Name("StackPushPop/threads:1")->Threads(1)->UseRealTime();
+BENCHMARK(BM_StackPushPop)->Name("StackPushPop/threads:4")->Threads(4)->UseRealTime();
 
 // Real time per call across all threads: with four threads on two cores,
 // perfect scaling shows as half the one-thread figure.
 void BM_TracerDisabledThreads(benchmark::State& state) {
-  TQuillmarLogger& logger = SharedLogger();
+  TQuillmarLogger& logger = Target(false);
   for (auto _ : state) {
     Traced(logger);
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_TracerDisabledThreads)
-    ->Setup([](const benchmark::State&) { Target(false); })
-    ->Threads(1)
-    ->Threads(4)
-    ->UseRealTime();
+// The summary keeps figures by name, hence one name per thread count.
+BENCHMARK(BM_TracerDisabledThreads)->Name("TracerDisabled/threads:1")->Threads(1)->UseRealTime();
+BENCHMARK(BM_TracerDisabledThreads)->Name("TracerDisabled/threads:4")->Threads(4)->UseRealTime();
 
 const bench::TFigure* Figure(const bench::TSummaryReporter& r, const char* Name) {
   return r.Find(Name);
@@ -112,8 +111,16 @@ void PrintSummary(const bench::TSummaryReporter& r) {
     std::printf("%-10s %10.2f %10.2f %10.2f %14.3g\n", label, p->CpuNs, t->CpuNs, extra,
                 allocs != t->Counters.end() ? allocs->second : -1.0);
   }
-  if (const bench::TFigure* s = Figure(r, "BM_StackPushPop"))
+  if (const bench::TFigure* s = Figure(r, "StackPushPop/threads:1"))
     std::printf("stack push and pop alone: %.2f ns\n", s->CpuNs);
+  std::printf("\nreal ns per call and thread, one thread and four (two cores: four threads\n"
+              "without contention show about twice the one-thread figure)\n");
+  for (const char* name : {"TracerDisabled", "StackPushPop"}) {
+    const bench::TFigure* one = Figure(r, (std::string(name) + "/threads:1").c_str());
+    const bench::TFigure* four = Figure(r, (std::string(name) + "/threads:4").c_str());
+    if (one != nullptr && four != nullptr)
+      std::printf("%-26s %8.2f %8.2f\n", name, one->RealNs, four->RealNs);
+  }
 }
 
 }  // namespace
