@@ -24,15 +24,18 @@
 // The bad day: destroying a logger while a tracer or timer uses it makes
 // the object forget the logger; its release then sends nothing through it
 // and reports EQuillmarProfilingException ("Quillmar Tracing has
-// collapsed. ...") through the global logger instead. If the logger also
-// stood on the logger stack, the stack's report follows, and its entries
-// stay on the stack as empty ones that no Pop can reach the logger through.
+// collapsed. ...") through the global logger instead. A logger that stood
+// on the logger stack makes the stack report EQuillmarStackException as it
+// is destroyed; its entries become empty ones that no Pop can reach the
+// logger through, and each tracer's release takes its emptied entry off.
 // Nothing a release does can throw out of the handle's destructor.
 //
 // Threads: the pools and the stack each guard their list with a lock; any
 // thread may trace through any logger. A claimed object belongs to the
 // thread that holds its handle. The stack is one for the whole process, so
-// the entries of tracers on different threads interleave on it.
+// the entries of tracers on different threads interleave on it; a tracer's
+// release takes off the topmost entry of its own logger (in one thread,
+// with scopes nested, that is the top), so no thread takes another's.
 //
 // Lifetime: the stack and the pools are made before the manager and the
 // global logger and shut down after them, at exit. Shut-down withdraws
