@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "NullConnection.h"
 
 namespace quillmar {
 namespace {
@@ -20,20 +21,7 @@ namespace {
 QUILLMAR_ENUM(TBenchStyle, bsNone, bsSingle, bsSizeable)
 QUILLMAR_SET(TBenchStyles, TBenchStyle)
 
-// Everything a real transport does before its write: the packet text in a
-// reused buffer.
-class TNullConnection : public TQuillmarConnection {
- protected:
-  std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override {
-    FPacket.clear();
-    Msg.AppendTransportPacket(FPacket);
-    benchmark::DoNotOptimize(FPacket.data());
-    return 1;
-  }
-
- private:
-  std::string FPacket;
-};
+using bench::TNullConnection;
 
 // Values the calls pass, made once, as an application would hold them.
 struct TArgs {

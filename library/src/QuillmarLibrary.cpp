@@ -7,6 +7,7 @@
 // registrations), and leaves two inert objects behind for any static
 // destructor that still logs.
 #include "QuillmarAssertHandler.h"
+#include "QuillmarProfilingUnit.h"
 
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
@@ -26,6 +27,9 @@ struct TLibrary {
   }
 
   TLibrary() {
+    // Profiling first, so that its shut-down (registered with atexit
+    // first) runs after ours.
+    StartProfiling();
     Manager = new TQuillmarManager;
     gManager.store(Manager, std::memory_order_release);
     Logger = new TQuillmarLogger(nullptr);

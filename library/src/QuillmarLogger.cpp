@@ -19,23 +19,28 @@ TQuillmarLogger::~TQuillmarLogger() { ReleaseResources(); }
 
 void TQuillmarLogger::ReleaseResources() noexcept {
   // Last added first. Each is taken off the list before it is told, so a
-  // notifier may remove itself or others while being told.
-  while (!FNotifiers.empty()) {
-    IQuillmarFreeNotifier* notifier = FNotifiers.back();
-    FNotifiers.pop_back();
+  // notifier may remove itself or others while being told. One that raises
+  // is reported and the rest are still told: a notifier that never hears
+  // of this would later call into a destroyed logger.
+  while (IQuillmarFreeNotifier* notifier = TakeLastNotifier()) {
     try {
       notifier->FreeNotify(*this);
     } catch (const std::exception& e) {
       ReportNotifierFailure(e);
-      break;
     } catch (...) {
       ReportNotifierFailure(Exception("Unknown exception"));
-      break;
     }
   }
-  FNotifiers.clear();
   FEventLog.reset();
   ReleaseConnection();  // withdraws its registrations
+}
+
+IQuillmarFreeNotifier* TQuillmarLogger::TakeLastNotifier() noexcept {
+  std::lock_guard lock(FNotifierLock);
+  if (FNotifiers.empty()) return nullptr;
+  IQuillmarFreeNotifier* notifier = FNotifiers.back();
+  FNotifiers.pop_back();
+  return notifier;
 }
 
 void TQuillmarLogger::ShutDownGlobal() noexcept {
@@ -53,11 +58,13 @@ void TQuillmarLogger::ReportNotifierFailure(const std::exception& E) noexcept {
 
 void TQuillmarLogger::AddNotifier(IQuillmarFreeNotifier* Notifier) {
   if (Notifier == nullptr) return;
+  std::lock_guard lock(FNotifierLock);
   if (std::find(FNotifiers.begin(), FNotifiers.end(), Notifier) == FNotifiers.end())
     FNotifiers.push_back(Notifier);
 }
 
 void TQuillmarLogger::RemoveNotifier(IQuillmarFreeNotifier* Notifier) {
+  std::lock_guard lock(FNotifierLock);
   FNotifiers.erase(std::remove(FNotifiers.begin(), FNotifiers.end(), Notifier), FNotifiers.end());
 }
 

@@ -6,6 +6,12 @@
 
 using namespace quillmar;
 
+void LoadOrders(TQuillmarLogger& Log) {
+  auto trace = Log.TraceMethod("LoadOrders", tmoTiming);  // enter message now
+  auto timer = Log.Timer("Parsing", tfStopwatch);          // starts now
+  Log.Send("Rows", 120);
+}  // "00:00:00.000120 - Parsing", "0.15 ms - LoadOrders", then the exit, on every way out
+
 int main() {
   Quillmar->SendNote("Application started");
   Quillmar->Send("Count", 42);                       // "Count = 42"
@@ -15,6 +21,7 @@ int main() {
   orders.SetCategory("Orders");
   orders.ConnectUsingTcp("localhost", mfCompressed);  // or the local socket by default
   orders.SendWarning("Stock low");
+  LoadOrders(orders);
 
   TQuillmarMessage msg;
   msg.SetMsgText("from a consumer project");

@@ -189,7 +189,7 @@ TEST(LoggerDestruction, TellsNotifiersLastAddedFirstBeforeReleasingTheConnection
   EXPECT_EQ(msgs[1].MsgType(), qmmUnregisterDestination);
 }
 
-TEST(LoggerDestruction, ANotifierExceptionIsReportedAndTheRestAreNotTold) {
+TEST(LoggerDestruction, ANotifierExceptionIsReportedAndTheRestAreStillTold) {
   auto global = std::make_unique<TRecordingConnection>();
   auto globalTranscript = global->Transcript();
   Quillmar->UseConnection(std::move(global));
@@ -203,7 +203,8 @@ TEST(LoggerDestruction, ANotifierExceptionIsReportedAndTheRestAreNotTold) {
   }
   Quillmar->UseQuillmarManagerConnection();
 
-  EXPECT_THAT(told, ElementsAre("last", "failing"));
+  // A notifier left untold would later call into the destroyed logger.
+  EXPECT_THAT(told, ElementsAre("last", "failing", "first"));
   const auto msgs = globalTranscript->Messages();
   ASSERT_EQ(msgs.size(), 3u);  // registration, report, withdrawal
   EXPECT_EQ(msgs[1].MsgType(), qmmException);

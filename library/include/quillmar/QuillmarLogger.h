@@ -33,6 +33,7 @@
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/QuillmarPlatform.h>
+#include <quillmar/ProfilingHandles.h>
 #include <quillmar/rtl/Component.h>
 #include <quillmar/rtl/DynArray.h>
 #include <quillmar/rtl/Format.h>
@@ -102,9 +103,10 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   // Enabled when the manager is enabled at this moment.
   explicit TQuillmarLogger(TComponent* AOwner = nullptr);
-  // Tells the notifiers (last added first), then releases the event-log
-  // writer and the logger's own connection (which withdraws its
-  // registrations), then leaves its owner.
+  // Tells every notifier, last added first (one that raises is reported
+  // through the global logger and the rest are still told), then releases
+  // the event-log writer and the logger's own connection (which withdraws
+  // its registrations), then leaves its owner.
   ~TQuillmarLogger() override;
 
   // ---- Properties ----
@@ -145,7 +147,8 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   // ---- Notifiers ----
 
-  // Adds Notifier unless it is already there. Not owned.
+  // Adds Notifier unless it is already there. Not owned. Any thread may add
+  // and remove notifiers.
   void AddNotifier(IQuillmarFreeNotifier* Notifier);
   void RemoveNotifier(IQuillmarFreeNotifier* Notifier);
 
@@ -207,6 +210,31 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/ColorSends.inc>
 #include <quillmar/logger/ArraySends.inc>
 
+  // ---- Scoped tracers and timers (QuillmarProfiling.h) ----
+
+  // A pooled method tracer for this logger: the enter message now (with
+  // Obj: "Class.Method", or "Class( Name ).Method" for any component), the
+  // timing message (tmoTiming) and the exit message when the handle goes.
+  // TraceMethodCollapse ends with qmmExitMethodCollapse. Obj is not owned
+  // and must outlive the handle.
+  IQuillmarMethodTracer TraceMethod(std::string_view MethodName,
+                                    TQuillmarTraceMethodOption Option = tmoTraceOnly,
+                                    TQuillmarTimingFormat TimingFormat = tfMilliseconds);
+  IQuillmarMethodTracer TraceMethod(const TObject* Obj, std::string_view MethodName,
+                                    TQuillmarTraceMethodOption Option = tmoTraceOnly,
+                                    TQuillmarTimingFormat TimingFormat = tfMilliseconds);
+  IQuillmarMethodTracer TraceMethodCollapse(std::string_view MethodName,
+                                            TQuillmarTraceMethodOption Option = tmoTraceOnly,
+                                            TQuillmarTimingFormat TimingFormat = tfMilliseconds);
+  IQuillmarMethodTracer TraceMethodCollapse(const TObject* Obj, std::string_view MethodName,
+                                            TQuillmarTraceMethodOption Option = tmoTraceOnly,
+                                            TQuillmarTimingFormat TimingFormat = tfMilliseconds);
+  // A pooled timer for this logger; by default it starts now and sends one
+  // qmmTiming message "<elapsed> - <Description>" when the handle goes.
+  IQuillmarTimer Timer(std::string_view Description,
+                       TQuillmarTimingFormat TimingFormat = tfMilliseconds, bool AutoStart = true,
+                       bool AutoStop = true);
+
  protected:
   // The send pipeline every send ends in: stamps the message, offers it to
   // OnSendMsg, fills the record and hands it to the connection. Returns the
@@ -248,6 +276,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void ReleaseResources() noexcept;
   void ShutDownGlobal() noexcept;
   static void ReportNotifierFailure(const std::exception& E) noexcept;
+  IQuillmarFreeNotifier* TakeLastNotifier() noexcept;
 
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made
@@ -261,6 +290,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   std::mutex FEventLogLock;  // guards the lazy creation of FEventLog
   std::unique_ptr<TQMEventLog> FEventLog;
   TQuillmarDestination* FDestination = nullptr;  // not owned
+  std::mutex FNotifierLock;  // guards FNotifiers; never held while one is told
   std::vector<IQuillmarFreeNotifier*> FNotifiers;
 };
 
