@@ -33,13 +33,10 @@ void PrepareSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-// The socket path in use; the per-user default's folder is made and checked.
+// The socket path in use. Its folder is made and checked the same way
+// whether the path came from --socket, the environment or the default.
 bool ChooseSocketPath(const TDispatcherOptions& options, std::string& path, std::string& error) {
-  if (!options.SocketPath.empty()) {
-    path = options.SocketPath;
-    return true;
-  }
-  path = GetDispatcherSocketPath();
+  path = options.SocketPath.empty() ? GetDispatcherSocketPath() : options.SocketPath;
   return PrepareDispatcherSocketFolder(path, &error);
 }
 
@@ -60,7 +57,8 @@ int Serve(const TDispatcherOptions& options) {
   if (!OpenLocalListener(socketPath, local, error)) return Fail(error);
   TUniqueFd tcpFd;
   std::uint16_t tcpPort = 0;
-  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, STDOUT_FILENO, STDERR_FILENO);
+  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, STDOUT_FILENO, STDERR_FILENO,
+                          UseColor(options.Color, STDOUT_FILENO));
   TDispatcherServer server(handler);
   const bool ready = OpenTcp(options, tcpFd, tcpPort, error) && server.Open(error) &&
                      server.AddListener(local.Fd.Get(), true, error) &&
