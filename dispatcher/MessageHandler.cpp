@@ -39,8 +39,9 @@ std::string Describe(const TQuillmarMessage& msg, const TPeerInfo& peer) {
 
 }  // namespace
 
-TMessageHandler::TMessageHandler(TRoutePolicy Policy, int ViewerFd, int ReportFd)
-    : FPolicy(Policy), FViewerFd(ViewerFd), FReportFd(ReportFd) {}
+TMessageHandler::TMessageHandler(TRoutePolicy Policy, int ViewerFd, int ReportFd,
+                                 bool ViewerColor)
+    : FPolicy(Policy), FViewerFd(ViewerFd), FReportFd(ReportFd), FViewerColor(ViewerColor) {}
 
 std::int32_t TMessageHandler::HandleFrame(std::int32_t Kind, std::string_view Payload,
                                           const TPeerInfo& Peer) {
@@ -98,7 +99,7 @@ void TMessageHandler::Deliver(const TQuillmarMessage& Msg) {
 }
 
 void TMessageHandler::ShowOnViewer(const TQuillmarMessage& Msg) {
-  const bool ok = WriteAll(FViewerFd, FormatViewerText(Msg));
+  const bool ok = WriteAll(FViewerFd, FormatViewerText(Msg, FViewerColor));
   if (!ok && !FViewerFailed) Report("cannot write to the viewer (standard output)");
   FViewerFailed = !ok;
 }

@@ -26,13 +26,14 @@ class TFrameSink {
 // Unpacks and parses frames, keeps the registrations (DispatchID to route)
 // and delivers messages: to the viewer (ViewerFd) when the DispatchID has no
 // registration or its destination has the viewer, and to the log file of its
-// File destination. Reports go to ReportFd. Single-threaded.
+// File destination. Reports go to ReportFd. ViewerColor colours the viewer's
+// lines. Single-threaded.
 class TMessageHandler : public TFrameSink {
  public:
   // At most this many DispatchIDs are registered at once; more are refused.
   static constexpr std::size_t kMaxRegistrations = 100000;
 
-  TMessageHandler(TRoutePolicy Policy, int ViewerFd, int ReportFd);
+  TMessageHandler(TRoutePolicy Policy, int ViewerFd, int ReportFd, bool ViewerColor = false);
 
   std::int32_t HandleFrame(std::int32_t Kind, std::string_view Payload,
                            const TPeerInfo& Peer) override;
@@ -48,6 +49,7 @@ class TMessageHandler : public TFrameSink {
   TRoutePolicy FPolicy;
   int FViewerFd;
   int FReportFd;
+  bool FViewerColor;
   bool FViewerFailed = false;
   TInflater FInflater;
   std::string FInflated;

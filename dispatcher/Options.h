@@ -3,6 +3,8 @@
 
 #include <quillmar/QuillmarProtocol.h>
 
+#include "ConsoleColors.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,7 @@ struct TDispatcherOptions {
   bool TcpPortGiven = false;  // a busy default port is not fatal
   bool Tcp = true;
   bool AllowRemoteFiles = false;  // File destinations from any TCP peer
+  TColorMode Color = TColorMode::cmAuto;  // of the viewer lines on standard output
   bool Help = false;
 };
 
