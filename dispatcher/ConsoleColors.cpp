@@ -4,6 +4,9 @@
 #include <quillmar/rtl/Colors.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 namespace quillmar::dispatcher {
 
 namespace {
@@ -30,8 +33,14 @@ std::optional<TColorMode> ParseColorMode(std::string_view Text) {
 }
 
 bool UseColor(TColorMode Mode, int Fd) {
-  if (Mode == TColorMode::cmAuto) return ::isatty(Fd) == 1;
-  return Mode == TColorMode::cmAlways;
+  if (Mode != TColorMode::cmAuto) return Mode == TColorMode::cmAlways;
+  // NO_COLOR and a dumb terminal are how users say no to colour everywhere.
+  const char* noColor = std::getenv("NO_COLOR");
+  const char* term = std::getenv("TERM");
+  if ((noColor != nullptr && *noColor != '\0') || (term != nullptr && std::strcmp(term, "dumb") == 0)) {
+    return false;
+  }
+  return ::isatty(Fd) == 1;
 }
 
 std::string_view TypeSgr(std::int32_t MsgType) {

@@ -19,7 +19,8 @@ enum class TColorMode { cmAuto, cmAlways, cmNever };
 // "auto", "always" or "never"; nullopt for anything else.
 std::optional<TColorMode> ParseColorMode(std::string_view Text);
 
-// Whether output to Fd is coloured: always, never, or when Fd is a terminal.
+// Whether output to Fd is coloured: always, never, or (auto) when Fd is a
+// terminal, NO_COLOR is unset or empty and TERM is not "dumb".
 bool UseColor(TColorMode Mode, int Fd);
 
 // Ends every colour sequence below.
