@@ -17,9 +17,28 @@ install(FILES "${PROJECT_BINARY_DIR}/QuillmarConfig.cmake"
               "${PROJECT_BINARY_DIR}/QuillmarConfigVersion.cmake"
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmar)
 
+# The .pc file finds its prefix from where it lies, so an installed tree can
+# be moved or unpacked anywhere.
+foreach(_dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${_dir}}")
+    set(QUILLMAR_PC_${_dir} "${CMAKE_INSTALL_${_dir}}")
+  else()
+    set(QUILLMAR_PC_${_dir} "\${prefix}/${CMAKE_INSTALL_${_dir}}")
+  endif()
+endforeach()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(QUILLMAR_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH _up "/root/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/root")
+  string(REGEX REPLACE "/$" "" _up "${_up}")
+  set(QUILLMAR_PC_PREFIX "\${pcfiledir}/${_up}")
+endif()
 configure_file(cmake/quillmar.pc.in "${PROJECT_BINARY_DIR}/quillmar.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/quillmar.pc" DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 if(QUILLMAR_BUILD_TOOLS)
+  # The programs find the library beside them in the installed tree.
+  file(RELATIVE_PATH _lib_from_bin "/root/${CMAKE_INSTALL_BINDIR}" "/root/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(QMDispatcher qmsend PROPERTIES INSTALL_RPATH "$ORIGIN/${_lib_from_bin}")
   install(TARGETS QMDispatcher qmsend RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()

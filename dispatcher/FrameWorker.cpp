@@ -9,8 +9,9 @@
 
 namespace quillmar::dispatcher {
 
-TFrameWorker::TFrameWorker(std::size_t MaxPacket)
+TFrameWorker::TFrameWorker(std::size_t MaxPacket, bool ViewerColor)
     : FMaxPacket(MaxPacket),
+      FViewerColor(ViewerColor),
       FNotify(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
       FThread([this] { Run(); }) {}
 
@@ -66,7 +67,7 @@ TFrameWorker::TDone TFrameWorker::Decode(TJob& Job) {
   frame.Ok = FDecoder.Decode(Job.Kind, Job.Payload, FMaxPacket, frame.Msg) == TDecodeResult::drOk;
   const std::int32_t type = frame.Msg.MsgType();
   if (frame.Ok && type != qmmRegisterDestination && type != qmmUnregisterDestination) {
-    frame.ViewerText = FormatViewerText(frame.Msg);
+    frame.ViewerText = FormatViewerText(frame.Msg, FViewerColor);
     frame.JsonLine = FormatJsonLine(frame.Msg);
   }
   return done;

@@ -33,7 +33,8 @@ class TFrameWorker {
   };
 
   // MaxPacket bounds what a compressed frame may inflate to.
-  explicit TFrameWorker(std::size_t MaxPacket);
+  // ViewerColor: the viewer lines it prepares are coloured.
+  TFrameWorker(std::size_t MaxPacket, bool ViewerColor);
   // Waits for the frame being decoded, if any; queued ones are dropped.
   ~TFrameWorker();
   TFrameWorker(const TFrameWorker&) = delete;
@@ -50,6 +51,7 @@ class TFrameWorker {
   TDone Decode(TJob& Job);
 
   std::size_t FMaxPacket;
+  bool FViewerColor;
   detail::TUniqueFd FNotify;
   TFrameDecoder FDecoder;  // used by the worker thread only
   std::mutex FLock;

@@ -22,13 +22,14 @@ std::string Describe(const TQuillmarMessage& msg, const TPeerInfo& peer) {
 }  // namespace
 
 TMessageHandler::TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& Limits,
-                                 TConsoleWriter& Viewer, TConsoleWriter& Reports)
+                                 TConsoleWriter& Viewer, TConsoleWriter& Reports, bool ViewerColor)
     : FPolicy(Policy),
       FMaxPacket(Limits.MaxPayload),
       FMaxRegistrations(Limits.MaxRegistrationsPerLink),
       FViewer(Viewer),
       FReports(Reports),
-      FWorker(Limits.MaxPayload) {}
+      FViewerColor(ViewerColor),
+      FWorker(Limits.MaxPayload, ViewerColor) {}
 
 std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
                                                          std::string_view Payload,
@@ -117,7 +118,7 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
   const bool file = it != FRoutes.end() && !it->second.Route.FilePath.empty();
   if (viewer) {
-    ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg)
+    ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
                                           : std::move(Frame.ViewerText));
   }
   if (file) {

@@ -35,11 +35,12 @@ class TFrameSink {
 // Unpacks and parses frames, keeps the registrations (DispatchID to route)
 // and delivers messages: to the viewer when the DispatchID has no
 // registration or its destination has the viewer, and to the log file of its
-// File destination. Single-threaded but for its worker.
+// File destination. ViewerColor colours the viewer's lines. Single-threaded
+// but for its worker.
 class TMessageHandler : public TFrameSink {
  public:
   TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& Limits, TConsoleWriter& Viewer,
-                  TConsoleWriter& Reports);
+                  TConsoleWriter& Reports, bool ViewerColor = false);
 
   std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
                                           TLinkSession& Link) override;
@@ -72,6 +73,7 @@ class TMessageHandler : public TFrameSink {
   std::size_t FMaxRegistrations;
   TConsoleWriter& FViewer;
   TConsoleWriter& FReports;
+  bool FViewerColor;
   bool FViewerFailed = false;
   TFrameDecoder FDecoder;
   TDecodedFrame FFrame;  // reused for frames decoded on the loop

@@ -111,6 +111,13 @@ bool ApplyValueOption(std::string_view name, std::string_view value, TDispatcher
              false;
     }
     o.TcpPortGiven = true;
+  } else if (name == "--color") {
+    const auto mode = ParseColorMode(value);
+    if (!mode) {
+      return error = "--color needs auto, always or never, not '" + std::string(value) + "'",
+             false;
+    }
+    o.Color = *mode;
   }
   return true;
 }
@@ -124,7 +131,8 @@ bool ParseDispatcherOptions(int argc, char** argv, TDispatcherOptions& Options,
     bool hasValue = false;
     SplitOption(argv[i], name, value, hasValue);
     const bool takesValue = name == "--socket" || name == "--tcp-address" ||
-                            name == "--tcp-port" || FindAmountOption(name) != nullptr;
+                            name == "--tcp-port" || name == "--color" ||
+                            FindAmountOption(name) != nullptr;
     if (takesValue) {
       if (!hasValue) {
         if (i + 1 >= argc) return Error = std::string(name) + " needs a value", false;
@@ -155,6 +163,8 @@ std::string DispatcherUsage() {
          "Receives Quillmar messages and delivers each to the destination its logger\n"
          "registered: the viewer (one line per message on standard output, details\n"
          "indented below) or a File destination (one JSON object per line, appended).\n"
+         "A viewer line reads \"time app[pid] (thread) [category] Type: text\"; a\n"
+         "scratch-pad write reads \"[scratch] line ID: text\".\n"
          "Other destination kinds are accepted and reported as not delivered on\n"
          "standard error. Stops on SIGTERM or SIGINT and removes its socket.\n"
          "\n"
@@ -162,12 +172,17 @@ std::string DispatcherUsage() {
          "  --socket PATH         listen on PATH instead of the per-user socket\n"
          "                        ($QUILLMAR_DISPATCHER_SOCKET, else\n"
          "                        $XDG_RUNTIME_DIR/quillmar/dispatcher.sock, else\n"
-         "                        /tmp/quillmar-<uid>/dispatcher.sock)\n"
+         "                        /tmp/quillmar-<uid>/dispatcher.sock); its folder is\n"
+         "                        created 0700 when missing and must be yours and\n"
+         "                        not writable by group or others\n"
          "  --tcp-address ADDR    address of the TCP listener (default 127.0.0.1)\n"
          "  --tcp-port PORT       TCP port (default 3434; 0 picks a free port)\n"
          "  --no-tcp              listen on the local socket only\n"
          "  --allow-remote-files  honour File destinations registered by any TCP peer\n"
          "                        (by default only by this user's own programs)\n"
+         "  --color WHEN          colour the viewer lines: auto (default: when standard\n"
+         "                        output is a terminal, unless NO_COLOR is set or\n"
+         "                        TERM=dumb), always or never\n"
          "\n"
          "Limits (each keeps one client from starving the others):\n"
          "  --max-local-links N   links on the local socket (default 256)\n"

@@ -3,6 +3,8 @@
 
 #include <quillmar/QuillmarProtocol.h>
 
+#include "ConsoleColors.h"
+
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,7 @@ struct TDispatcherOptions {
   bool Tcp = true;
   bool AllowRemoteFiles = false;  // File destinations from any TCP peer
   TDispatcherLimits Limits;
+  TColorMode Color = TColorMode::cmAuto;  // of the viewer lines on standard output
   bool Help = false;
 };
 

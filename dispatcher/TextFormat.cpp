@@ -1,6 +1,10 @@
 #include "TextFormat.h"
 
+#include <quillmar/rtl/DateTime.h>
+#include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/Unicode.h>
+
+#include "ConsoleColors.h"
 
 #include <array>
 #include <charconv>
@@ -97,6 +101,70 @@ void AppendJsonNumber(std::string& out, const char* name, T value) {
   AppendNumber(out, value);
 }
 
+void AppendPadded(std::string& out, int value, int width) {
+  const std::string digits = std::to_string(value);
+  if (digits.size() < static_cast<std::size_t>(width)) {
+    out.append(static_cast<std::size_t>(width) - digits.size(), '0');
+  }
+  out += digits;
+}
+
+void AppendTimeOfDay(std::string& out, std::int32_t ms) {
+  AppendPadded(out, ms / 3600000, 2);
+  out += ':';
+  AppendPadded(out, ms / 60000 % 60, 2);
+  out += ':';
+  AppendPadded(out, ms / 1000 % 60, 2);
+  out += '.';
+  AppendPadded(out, ms % 1000, 3);
+}
+
+// Opens a coloured stretch; Close ends it. Nothing happens without colour.
+struct TPaint {
+  bool On;
+  std::string& Out;
+  void Open(std::string_view sgr) const {
+    if (On) Out += sgr;
+  }
+  void Close(std::string_view sgr) const {
+    if (On && !sgr.empty()) Out += kSgrReset;
+  }
+};
+
+// "app[pid] (thread) "; an unnamed application shows its process id only.
+void AppendOrigin(std::string& out, const TQuillmarMessage& msg) {
+  if (!msg.AppName().empty() || msg.ProcessID() != 0) {
+    AppendDisplayText(out, msg.AppName());
+    out += '[';
+    AppendNumber(out, msg.ProcessID());
+    out += "] ";
+  }
+  if (!msg.ThreadName().empty()) {
+    out += '(';
+    AppendDisplayText(out, msg.ThreadName());
+    out += ") ";
+  }
+}
+
+// "Type: text", or "[scratch] line ID: text" for a scratch-pad write.
+void AppendBody(std::string& out, const TQuillmarMessage& msg) {
+  const std::string_view text = msg.MsgText();
+  const std::size_t at = text.find('@');
+  if (msg.MsgType() != qmmScratchPad) {
+    out += MessageTypeName(msg.MsgType());
+    out += ": ";
+    AppendDisplayText(out, text);
+  } else if (at == std::string_view::npos) {
+    out += "[scratch] ";
+    AppendDisplayText(out, text);
+  } else {
+    out += "[scratch] line ";
+    AppendDisplayText(out, text.substr(0, at));
+    out += ": ";
+    AppendDisplayText(out, text.substr(at + 1));
+  }
+}
+
 }  // namespace
 
 std::string MessageTypeName(std::int32_t MsgType) {
@@ -144,30 +212,53 @@ std::string DisplayText(std::string_view Text) {
 
 std::string FormatTimeOfDay(std::int32_t Milliseconds) {
   if (Milliseconds < 0 || Milliseconds >= 86400000) return "--:--:--.---";
-  const int values[4] = {Milliseconds / 3600000, Milliseconds / 60000 % 60,
-                         Milliseconds / 1000 % 60, Milliseconds % 1000};
   std::string out;
-  for (int i = 0; i < 4; ++i) {
-    if (i > 0) out += i == 3 ? '.' : ':';
-    const int width = i == 3 ? 3 : 2;
-    std::string digits = std::to_string(values[i]);
-    out.append(static_cast<std::size_t>(width) - digits.size(), '0');
-    out += digits;
-  }
+  AppendTimeOfDay(out, Milliseconds);
   return out;
 }
 
-std::string FormatViewerText(const TQuillmarMessage& Msg) {
-  std::string out = FormatTimeOfDay(Msg.TimeStamp().Time);
+std::string FormatIsoTimeStamp(const TTimeStamp& Stamp) {
+  TDateTime day{};
+  try {
+    day = TimeStampToDateTime(TTimeStamp{0, Stamp.Date});
+  } catch (const EConvertError&) {
+    return {};
+  }
+  if (Stamp.Time < 0 || Stamp.Time >= 86400000) return {};
+  int year = 0, month = 0, dayOfMonth = 0;
+  DecodeDate(day, year, month, dayOfMonth);
+  std::string out;
+  AppendPadded(out, year, 4);
+  out += '-';
+  AppendPadded(out, month, 2);
+  out += '-';
+  AppendPadded(out, dayOfMonth, 2);
+  out += 'T';
+  AppendTimeOfDay(out, Stamp.Time);
+  return out;
+}
+
+std::string FormatViewerText(const TQuillmarMessage& Msg, bool Color) {
+  std::string out;
+  const TPaint paint{Color, out};
+  paint.Open(kSgrDim);
+  out += FormatTimeOfDay(Msg.TimeStamp().Time);
   out += ' ';
+  AppendOrigin(out, Msg);
+  paint.Close(kSgrDim);
   if (!Msg.Category().empty()) {
+    const std::string sgr = CategorySgr(Msg.CategoryColor(), Msg.CategoryFontColor());
+    paint.Open(sgr);
     out += '[';
     AppendDisplayText(out, Msg.Category());
-    out += "] ";
+    out += ']';
+    paint.Close(sgr);
+    out += ' ';
   }
-  out += MessageTypeName(Msg.MsgType());
-  out += ": ";
-  AppendDisplayText(out, Msg.MsgText());
+  const std::string_view sgr = TypeSgr(Msg.MsgType());
+  paint.Open(sgr);
+  AppendBody(out, Msg);
+  paint.Close(sgr);
   out += '\n';
 
   // Details lines end with CR LF; the last one usually too.
@@ -233,6 +324,12 @@ std::string FormatJsonLine(const TQuillmarMessage& Msg) {
   AppendNumber(out, Msg.TimeStamp().Date);
   AppendJsonNumber(out, "Time", Msg.TimeStamp().Time);
   out += '}';
+  const std::string local = FormatIsoTimeStamp(Msg.TimeStamp());
+  if (local.empty()) {
+    out += ",\"LocalTime\":null";
+  } else {
+    AppendJsonField(out, "LocalTime", local);
+  }
   AppendJsonNumber(out, "ProcessID", Msg.ProcessID());
   AppendJsonField(out, "ThreadName", Msg.ThreadName());
   AppendJsonField(out, "AppName", Msg.AppName());

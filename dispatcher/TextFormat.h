@@ -21,11 +21,21 @@ std::string MessageTypeName(std::int32_t MsgType);
 // of the day's range.
 std::string FormatTimeOfDay(std::int32_t Milliseconds);
 
-// The viewer's form: one line "time [category] type: text", then each line of
-// the details indented by four blanks. Every line ends with "\n".
-std::string FormatViewerText(const TQuillmarMessage& Msg);
+// The viewer's form: one line "time app[pid] (thread) [category] type: text",
+// then each line of the details indented by four blanks. Parts without a
+// value are left out. A scratch-pad write ("LineID@text") shows as the
+// update it is: "[scratch] line LineID: text". With Color, the line carries
+// SGR colour sequences (type and category colours); every line ends with
+// "\n" and, coloured, with the colours reset before it.
+std::string FormatViewerText(const TQuillmarMessage& Msg, bool Color = false);
+
+// "yyyy-mm-ddThh:nn:ss.zzz" (ISO 8601, no zone: the sender's wall clock) of a
+// time stamp; "" when it is out of range.
+std::string FormatIsoTimeStamp(const TTimeStamp& Stamp);
 
 // One JSON object holding every field of the record, ending with "\n".
+// Beside the raw TimeStamp, "LocalTime" holds it in ISO 8601 (null when the
+// stamp is out of range).
 std::string FormatJsonLine(const TQuillmarMessage& Msg);
 
 // Text as a terminal may show it: control characters as \xNN escapes,

@@ -38,13 +38,10 @@ void PrepareSignals() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-// The socket path in use; the per-user default's folder is made and checked.
+// The socket path in use. Its folder is made and checked the same way
+// whether the path came from --socket, the environment or the default.
 bool ChooseSocketPath(const TDispatcherOptions& options, std::string& path, std::string& error) {
-  if (!options.SocketPath.empty()) {
-    path = options.SocketPath;
-    return true;
-  }
-  path = GetDispatcherSocketPath();
+  path = options.SocketPath.empty() ? GetDispatcherSocketPath() : options.SocketPath;
   return PrepareDispatcherSocketFolder(path, &error);
 }
 
@@ -67,7 +64,8 @@ int Serve(const TDispatcherOptions& options) {
   std::uint16_t tcpPort = 0;
   TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue);
   TConsoleWriter reports(STDERR_FILENO, kReportQueue);
-  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, options.Limits, viewer, reports);
+  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, options.Limits, viewer, reports,
+                          UseColor(options.Color, STDOUT_FILENO));
   TDispatcherServer server(handler, options.Limits, viewer, reports);
   const bool ready = OpenTcp(options, tcpFd, tcpPort, error) && server.Open(error) &&
                      server.AddListener(local.Fd.Get(), true, error) &&

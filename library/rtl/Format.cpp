@@ -218,7 +218,6 @@ class TFormatter {
     const auto limit = spec.Precision < 0 ? std::string_view::npos : static_cast<std::size_t>(spec.Precision);
     switch (a.VType()) {
       case TVarRec::vtString: FOut.append(Utf16Prefix(a.VString(), limit)); return;
-      case TVarRec::vtBoolean: FOut.append(Utf16Prefix(a.VBoolean() ? "True" : "False", limit)); return;
       case TVarRec::vtChar:
         if (limit > 0) AppendChar16(FOut, a.VChar());
         return;

@@ -6,6 +6,7 @@
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
+#include <quillmar/rtl/DateTime.h>
 
 #include <climits>
 #include <csignal>
@@ -26,6 +27,15 @@ using ::testing::Not;
 namespace fs = std::filesystem;
 
 enum class Transport { Local, Tcp };
+
+std::string RegexQuote(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c) != nullptr) out += '\\';
+    out += c;
+  }
+  return out;
+}
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::ifstream in(path);
@@ -97,10 +107,13 @@ TEST_P(QMDispatcherTransportTest, LibraryMessageReachesTheViewerWithItsDetails) 
 
   ASSERT_TRUE(dispatcher->WaitForViewer(text + "\n    first line\n    second\tline\n"))
       << dispatcher->Viewer();
+  const std::string origin = QuillmarManager->AppName() + "[" + std::to_string(getpid()) + "] (" +
+                             QuillmarManager->GetCurrentThreadName() + ")";
   EXPECT_TRUE(std::regex_search(
       dispatcher->Viewer(),
-      std::regex(
-          "(^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} \\[Orders\\] Warning: Stock low")));
+      std::regex("(^|\n)[0-2][0-9]:[0-5][0-9]:[0-5][0-9]\\.[0-9]{3} " + RegexQuote(origin) +
+                 " \\[Orders\\] Warning: Stock low")))
+      << dispatcher->Viewer();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,10 +150,18 @@ TEST_F(QMDispatcherTest, FileDestinationGetsOneEscapedJsonObjectPerMessageAndNoV
   EXPECT_TRUE(dispatcher->WaitForReport("writing JSON lines to " + file)) << dispatcher->Reports();
   const std::vector<std::string> lines = ReadLines(file);
   ASSERT_EQ(lines.size(), 2u);
+  // The raw stamp and, beside it, the same moment as ISO 8601 local time.
+  std::smatch stamp;
+  ASSERT_TRUE(std::regex_search(
+      lines[0], stamp,
+      std::regex("\"TimeStamp\":\\{\"Date\":([0-9]+),\"Time\":([0-9]+)\\},\"LocalTime\":\"([^\"]*)\"")))
+      << lines[0];
+  const TTimeStamp sent{std::stoi(stamp[2]), std::stoi(stamp[1])};
+  EXPECT_EQ(stamp[3], FormatDateTime("yyyy-mm-dd'T'hh':'nn':'ss.zzz", TimeStampToDateTime(sent)));
   const std::string variable =
       std::regex_replace(lines[0],
                          std::regex("\"DispatchID\":\"[0-9A-F-]{36}\",(.*)\"TimeStamp\":\\{"
-                                    "\"Date\":[0-9]+,\"Time\":[0-9]+\\}"),
+                                    "\"Date\":[0-9]+,\"Time\":[0-9]+\\},\"LocalTime\":\"[^\"]*\""),
                          "\"DispatchID\":\"ID\",$1\"TimeStamp\":TS");
   const std::string expected =
       "{\"MsgType\":2,\"MsgContent\":7,\"DispatchID\":\"ID\","
@@ -238,6 +259,56 @@ TEST_F(QMDispatcherTest, ViewerShowsControlCharactersAsEscapes) {
   ASSERT_TRUE(dispatcher->WaitForViewer(
       "Info: \\x1B[31mred\\x0Dline\n    ok\\x07\n    \\x1B]0;title\\x07\n"))
       << dispatcher->Viewer();
+}
+
+TEST(QMDispatcherConsoleTest, LinesShowOriginScratchPadUpdatesAndColoursOnRequest) {
+  struct Case {
+    const char* Name;
+    std::int32_t Type;
+    std::string Text;
+    std::string Category;
+    TColor Color, FontColor;
+    std::string Plain, Coloured;
+  };
+  const std::string dim = "\x1b[2m", reset = "\x1b[0m", origin = "12:34:56.789 Shop[4711] (worker) ";
+  const Case kCases[] = {
+      {"type colour; default category colours stay the terminal's", qmmWarning, "Stock low",
+       "Orders", TColor(0xFFFFFF), TColor(0), origin + "[Orders] Warning: Stock low\n",
+       dim + origin + reset + "[Orders] \x1b[33mWarning: Stock low" + reset + "\n"},
+      {"category in its own colours, 24-bit", qmmError, "Disk full", "Backup", TColor(0x302010),
+       TColor(0xFFFFFF), origin + "[Backup] Error: Disk full\n",
+       dim + origin + reset + "\x1b[38;2;255;255;255;48;2;16;32;48m[Backup]" + reset +
+           " \x1b[1;31mError: Disk full" + reset + "\n"},
+      {"scratch-pad write as a line update", qmmScratchPad, "3@Progress 40%", "", TColor(0xFFFFFF),
+       TColor(0), origin + "[scratch] line 3: Progress 40%\n",
+       dim + origin + reset + dim + "[scratch] line 3: Progress 40%" + reset + "\n"},
+      {"info keeps the terminal's colour", qmmInfo, "plain", "", TColor(0xFFFFFF), TColor(0),
+       origin + "Info: plain\n", dim + origin + reset + "Info: plain\n"},
+  };
+  ScratchFolder plainFolder, colourFolder;
+  DispatcherHarness plain(plainFolder.Path());  // standard output is a pipe
+  DispatcherHarness coloured(colourFolder.Path(), {"--color=always"});
+  ASSERT_TRUE(plain.Ready() && coloured.Ready()) << plain.Reports() << coloured.Reports();
+  RawLink plainLink = RawLink::Local(plain.SocketPath());
+  RawLink colourLink = RawLink::Local(coloured.SocketPath());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TQuillmarMessage msg;
+    msg.SetMsgType(c.Type);
+    msg.SetMsgText(c.Text);
+    msg.SetAppName("Shop");
+    msg.SetProcessID(4711);
+    msg.SetThreadName("worker");
+    msg.SetCategory(c.Category);
+    msg.SetCategoryColor(c.Color);
+    msg.SetCategoryFontColor(c.FontColor);
+    msg.SetTimeStamp(TTimeStamp{45296789, 739000});
+    EXPECT_EQ(plainLink.RoundTrip(protocol::kKindPlain, msg.AsTransportPacket()), 1);
+    EXPECT_EQ(colourLink.RoundTrip(protocol::kKindPlain, msg.AsTransportPacket()), 1);
+    EXPECT_TRUE(plain.WaitForViewer(c.Plain)) << plain.Viewer();
+    EXPECT_TRUE(coloured.WaitForViewer(c.Coloured)) << coloured.Viewer();
+  }
+  EXPECT_THAT(plain.Viewer(), Not(HasSubstr("\x1b")));
 }
 
 // ---------------------------------------------------------------------------
@@ -385,6 +456,43 @@ TEST(QMDispatcherStartTest, NeverReplacesAFileThatIsNotASocket) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
 }
 
+TEST(QMDispatcherStartTest, SocketFolderRuleIsTheSameForOptionAndEnvironment) {
+  struct Case {
+    const char* Name;
+    fs::perms Mode;
+    bool Accepted;
+  };
+  const Case kCases[] = {
+      {"private", fs::perms(0700), true},
+      {"readable by all", fs::perms(0755), true},
+      {"writable by group", fs::perms(0775), false},
+      {"writable by all, sticky", fs::perms(01777), false},
+  };
+  ScratchFolder scratch;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path folder = fs::path(scratch.Path()) / "sockets";
+    fs::create_directory(folder);
+    fs::permissions(folder, c.Mode);
+    const std::string path = (folder / "d.sock").string();
+    for (const bool viaOption : {true, false}) {
+      std::vector<std::string> argv = {QUILLMAR_DISPATCHER_BIN, "--tcp-port", "0"};
+      if (viaOption) argv.insert(argv.end(), {"--socket", path});
+      ChildProcess process(argv, {}, {"QUILLMAR_DISPATCHER_SOCKET=" + path});
+      if (c.Accepted) {
+        EXPECT_TRUE(process.WaitFor(ChildProcess::Err, "listening on " + path))
+            << process.Text(ChildProcess::Err);
+        process.Signal(SIGTERM);
+        EXPECT_EQ(process.Wait(), 0);
+      } else {
+        EXPECT_EQ(process.Wait(), 1) << viaOption;
+        EXPECT_THAT(process.Text(ChildProcess::Err), HasSubstr("is writable by other users"));
+      }
+    }
+    fs::remove_all(folder);
+  }
+}
+
 TEST(QMDispatcherStartTest, CommandLine) {
   const struct {
     std::vector<std::string> Args;
@@ -396,6 +504,7 @@ TEST(QMDispatcherStartTest, CommandLine) {
       {{"--tcp-port"}, 2, "--tcp-port needs a value"},
       {{"--bogus"}, 2, "unknown option '--bogus'"},
       {{"--no-tcp=yes"}, 2, "--no-tcp takes no value"},
+      {{"--color=sometimes"}, 2, "--color needs auto, always or never"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> argv = {QUILLMAR_DISPATCHER_BIN};

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <quillmar/QuillmarMessage.h>
+#include <quillmar/rtl/Colors.h>
 
 #include <fstream>
 
@@ -103,14 +104,21 @@ TEST_F(QMSendTest, ExitStatusTellsNotAcceptedFromUsageErrors) {
     std::vector<std::string> Args;
     std::string SocketPath;
     int Status;
-    const char* Says;
+    std::string Says;
   } cases[] = {
-      {{"--tcp", closedPort, "nobody listens"}, "", 1, "did not accept"},
-      {{"nobody listens"}, folder.Path() + "/none.sock", 1, "did not accept"},
-      {{"--details-file", folder.Path() + "/missing.txt", "x"}, "", 1, "cannot read"},
+      {{"--tcp", closedPort, "nobody listens"}, "", 1, "could not be reached at TCP " + closedPort},
+      {{"nobody listens"}, folder.Path() + "/none.sock", 1,
+       "could not be reached at socket " + folder.Path() + "/none.sock"},
+      {{"-n", "[::1]:1", "nobody listens"}, "", 1, "could not be reached at TCP [::1]:1"},
+      {{"--details-file", folder.Path() + "/missing.txt", "x"}, "", 1,
+       "cannot read " + folder.Path() + "/missing.txt: No such file or directory"},
+      {{"--details-file", folder.Path(), "x"}, "", 1, ": Is a directory"},
+      {{"--details-file", "-"}, "", 2, "cannot give both the messages and the details"},
       {{"--type", "bogus", "x"}, "", 2, "unknown message type 'bogus'"},
       {{"--type", "91", "x"}, "", 2, "unknown message type '91'"},
-      {{"--color", "red", "x"}, "", 2, "not a colour"},
+      {{"--color", "reddish", "x"}, "", 2, "not a colour: 'reddish'"},
+      {{"-x", "x"}, "", 2, "unknown option '-x'"},
+      {{"-p"}, "", 2, "--type needs a value"},
       {{"--destination", "Bogus", "x"}, "", 2, "Bogus is not recognized"},
       {{"--destination", "File[Path=/tmp/]", "x"}, "", 2, "FileName parameter"},
       {{"--tcp", "host:99999", "x"}, "", 2, "not a HOST[:PORT]"},
@@ -130,9 +138,66 @@ TEST_F(QMSendTest, HelpDocumentsEveryOption) {
   const RunResult run = QMSend({"--help"});
   EXPECT_EQ(run.Status, 0);
   for (const char* option :
-       {"--type", "--details", "--details-file", "--category", "--color", "--font-color",
-        "--destination", "--tcp", "--compress", "--app-name", "--print-packet", "Exit status"}) {
+       {"-p, --type", "-d, --details", "--details-file", "-c, --category", "--color",
+        "--font-color", "--destination", "-n, --tcp", "--compress", "-t, --app-name",
+        "--print-packet", "-V, --version", "Exit status"}) {
     EXPECT_THAT(run.Out, HasSubstr(option));
+  }
+}
+
+TEST_F(QMSendTest, VersionNamesTheRelease) {
+  for (const char* flag : {"--version", "-V"}) {
+    const RunResult run = QMSend({flag});
+    EXPECT_EQ(run.Status, 0) << flag;
+    EXPECT_THAT(run.Out, ::testing::MatchesRegex("qmsend \\(Quillmar\\) [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  }
+}
+
+TEST_F(QMSendTest, WithoutTextEachLineOfStandardInputIsAMessage) {
+  const RunResult run = QMSend({"-p", "warn", "-c", "Batch"}, "first line\n\nsecond line\r\n");
+  ASSERT_EQ(run.Status, 0) << run.Err;
+  ASSERT_TRUE(dispatcher->WaitForViewer("[Batch] Warning: second line\n")) << dispatcher->Viewer();
+  const std::string viewer = dispatcher->Viewer();
+  EXPECT_THAT(viewer, HasSubstr("[Batch] Warning: first line\n"));
+  EXPECT_THAT(viewer, Not(HasSubstr("Warning: \n")));  // blank lines are skipped
+  // A dispatcher that is gone ends the run with the first refused line.
+  const RunResult gone = QMSend({}, "a\nb\n", folder.Path() + "/none.sock");
+  EXPECT_EQ(gone.Status, 1);
+  EXPECT_THAT(gone.Err, HasSubstr("none.sock"));
+}
+
+TEST_F(QMSendTest, ShortOptionsTypeAliasesAndColourNames) {
+  struct Case {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::int32_t Type;
+    std::string AppName;
+    TColor Color;
+    TColor FontColor;
+  };
+  const TColor white = TColor(0xFFFFFF), black = TColor(0);
+  const Case kCases[] = {
+      {"debug is a note", {"-p", "debug"}, qmmNote, "qmsend", white, black},
+      {"warn, value glued on", {"-pwarn"}, qmmWarning, "qmsend", white, black},
+      {"err in capitals", {"--type=ERR"}, qmmError, "qmsend", white, black},
+      {"info", {"-p", "info", "-t", "Nightly"}, qmmInfo, "Nightly", white, black},
+      {"short colour names", {"--color", "red", "--font-color", "orange"}, qmmInfo, "qmsend",
+       clRed, clWebOrange},
+      {"full identifiers", {"--color=clWebOrange", "--font-color=clBtnFace"}, qmmInfo, "qmsend",
+       clWebOrange, clBtnFace},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> args = c.Args;
+    args.insert(args.end(), {"--print-packet", "-c", "Cat", "text"});
+    const RunResult run = QMSend(args);
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const TQuillmarMessage msg = DecodePacket(run.Out.substr(0, run.Out.size() - 1));
+    EXPECT_EQ(msg.MsgType(), c.Type);
+    EXPECT_EQ(msg.AppName(), c.AppName);
+    EXPECT_EQ(msg.Category(), "Cat");
+    EXPECT_EQ(msg.CategoryColor(), c.Color);
+    EXPECT_EQ(msg.CategoryFontColor(), c.FontColor);
   }
 }
 

@@ -66,6 +66,8 @@ TEST_F(FlowSends, SendIfPerformsTheSendOnlyWhenTrue) {
       {"format error keeps the label Send", [](auto& l, bool e) { l.SendIf(e, "%s and %s", {"a"}); },
        qmmError, qmmText, "Send Error: Format '%s and %s' invalid or incompatible with argument",
        ""},
+      {"a Boolean for s is a format error", [](auto& l, bool e) { l.SendIf(e, "%s is on", {true}); },
+       qmmError, qmmText, "Send Error: Format '%s is on' invalid or incompatible with argument", ""},
       {"string", [](auto& l, bool e) { l.SendIf(e, "Name", "Bob"); }, qmmInfo, qmmText,
        "Name = Bob", ""},
       {"string with type", [](auto& l, bool e) { l.SendIf(e, qmmNote, "Name", "Bob"); }, qmmNote,

@@ -94,7 +94,7 @@ TEST(Format, IndexAndStarTakeTheirValuesFromTheList) {
   });
 }
 
-TEST(Format, StringsCharactersBooleansAndPointers) {
+TEST(Format, StringsCharactersAndPointers) {
   const std::string owned = "owned";
   ExpectRows({
       {"%s", {owned}, "owned"},
@@ -114,8 +114,6 @@ TEST(Format, StringsCharactersBooleansAndPointers) {
       {"%s", {u'\u20AC'}, "\u20AC"},
       {"%s", {u'\xD800'}, "\uFFFD"},
       {"%s", {'A'}, "A"},
-      {"%s|%s", {true, false}, "True|False"},
-      {"%.1s", {true}, "T"},
       {"%p", {nullptr}, "00000000"},
       {"%p", {reinterpret_cast<const void*>(std::uintptr_t{0x1234ab})}, "001234AB"},
       {"%p", {reinterpret_cast<const void*>(std::uintptr_t{0x123456789a})}, "123456789A"},
@@ -279,6 +277,9 @@ TEST(Format, MismatchUnknownOrMissingRaiseConvertError) {
       {"%m", {u'x'}, "Format '%m' invalid or incompatible with argument"},
       {"%s", {3}, "Format '%s' invalid or incompatible with argument"},
       {"%s", {nullptr}, "Format '%s' invalid or incompatible with argument"},
+      // s takes strings and characters only; a Boolean is no text.
+      {"%s is on", {true}, "Format '%s is on' invalid or incompatible with argument"},
+      {"%.1s", {false}, "Format '%.1s' invalid or incompatible with argument"},
       {"%p", {3}, "Format '%p' invalid or incompatible with argument"},
       {"%k", {1}, "Format '%k' invalid or incompatible with argument"},
       {"100%", {}, "Format '100%' invalid or incompatible with argument"},

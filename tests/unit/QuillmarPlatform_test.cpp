@@ -198,13 +198,18 @@ TEST_F(PlatformTest, SocketFolderIsCreatedPrivateAndReused) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_TRUE(PrepareDispatcherSocketFolder(socket, &error)) << error;
+  // Others may look but not write: nobody can plant a socket there.
+  fs::permissions(folder, fs::perms(0755));
+  EXPECT_TRUE(PrepareDispatcherSocketFolder(socket, &error)) << error;
 }
 
 TEST_F(PlatformTest, SocketFolderRefusals) {
   fs::create_directories(FRoot / "open");
-  fs::permissions(FRoot / "open", fs::perms(0755));
+  fs::permissions(FRoot / "open", fs::perms(0757));
   fs::create_directories(FRoot / "group");
-  fs::permissions(FRoot / "group", fs::perms(0750));
+  fs::permissions(FRoot / "group", fs::perms(0770));
+  fs::create_directories(FRoot / "tmp");
+  fs::permissions(FRoot / "tmp", fs::perms(01777));
   fs::create_directories(FRoot / "private");
   fs::permissions(FRoot / "private", fs::perms(0700));
   fs::create_directory_symlink(FRoot / "private", FRoot / "link");
@@ -214,8 +219,9 @@ TEST_F(PlatformTest, SocketFolderRefusals) {
     const char* reason;
   };
   const Case cases[] = {
-      {(FRoot / "open" / "d.sock").string(), "is open to other users"},
-      {(FRoot / "group" / "d.sock").string(), "is open to other users"},
+      {(FRoot / "open" / "d.sock").string(), "is writable by other users (mode 0757)"},
+      {(FRoot / "group" / "d.sock").string(), "is writable by other users (mode 0770)"},
+      {(FRoot / "tmp" / "d.sock").string(), "is writable by other users (mode 1777)"},
       {(FRoot / "link" / "d.sock").string(), "is not a directory"},
       {(FRoot / "file" / "d.sock").string(), "is not a directory"},
       {(FRoot / "missing" / "sub" / "d.sock").string(), "cannot be created"},

@@ -1,6 +1,7 @@
 #include "SendOptions.h"
 
 #include <quillmar/QuillmarMessage.h>
+#include <quillmar/rtl/Colors.h>
 #include <quillmar/rtl/Convert.h>
 
 #include <array>
@@ -16,8 +17,11 @@ struct TTypeName {
   std::int32_t Code;
 };
 
-constexpr std::array<TTypeName, 15> kTypeNames{{
+constexpr std::array<TTypeName, 18> kTypeNames{{
     {"info", qmmInfo},
+    {"debug", qmmNote},
+    {"warn", qmmWarning},
+    {"err", qmmError},
     {"warning", qmmWarning},
     {"error", qmmError},
     {"checkpoint", qmmCheckPoint},
@@ -69,7 +73,10 @@ bool ApplyValue(std::string_view name, std::string_view value, TSendOptions& o,
     o.Category = value;
   } else if (name == "--color" || name == "--font-color") {
     const auto color = ParseColor(value);
-    if (!color) return fail("not a colour: '" + std::string(value) + "' (use #RRGGBB or a number)");
+    if (!color) {
+      return fail("not a colour: '" + std::string(value) +
+                  "' (use a name such as red or clWebOrange, #RRGGBB or a number)");
+    }
     (name == "--color" ? o.Color : o.FontColor) = *color;
   } else if (name == "--destination") {
     o.Destination = value;
@@ -90,16 +97,57 @@ bool ApplyFlag(std::string_view name, TSendOptions& o) {
     o.Compress = true;
   else if (name == "--print-packet")
     o.PrintPacket = true;
-  else if (name == "--help" || name == "-h")
+  else if (name == "--help")
     o.Help = true;
+  else if (name == "--version")
+    o.Version = true;
   else
     return false;
   return true;
 }
 
-void AppendWord(std::string& text, std::string_view word) {
-  if (!text.empty()) text += ' ';
-  text += word;
+void AppendWord(std::optional<std::string>& text, std::string_view word) {
+  if (!text) {
+    text.emplace(word);
+  } else {
+    *text += ' ';
+    *text += word;
+  }
+}
+
+// The long name of a short option, as logger(1) spells the ones it shares:
+// -p priority (our type), -t tag (our application name), -n server.
+std::string_view LongName(char letter) {
+  switch (letter) {
+    case 'p':
+      return "--type";
+    case 't':
+      return "--app-name";
+    case 'n':
+      return "--tcp";
+    case 'c':
+      return "--category";
+    case 'd':
+      return "--details";
+    case 'h':
+      return "--help";
+    case 'V':
+      return "--version";
+    default:
+      return {};
+  }
+}
+
+// "-pwarning" and "-p warning" both mean "--type=warning".
+bool ExpandShortOption(std::string_view arg, std::string& expanded, std::string& error) {
+  const std::string_view name = LongName(arg[1]);
+  if (name.empty()) return error = "unknown option '" + std::string(arg) + "'", false;
+  expanded = name;
+  if (arg.size() > 2) {
+    expanded += '=';
+    expanded += arg.substr(2);
+  }
+  return true;
 }
 
 }  // namespace
@@ -118,6 +166,10 @@ std::optional<std::int32_t> ParseMessageType(std::string_view Text) {
 }
 
 std::optional<TColor> ParseColor(std::string_view Text) {
+  TColor named{};
+  for (const std::string_view prefix : {"", "cl", "clWeb"}) {
+    if (!Text.empty() && IdentToColor(std::string(prefix) + std::string(Text), named)) return named;
+  }
   if (Text.size() == 7 && Text[0] == '#') {
     std::uint32_t rgb = 0;
     for (char c : Text.substr(1)) {
@@ -155,8 +207,9 @@ bool ParseTcpTarget(std::string_view Text, std::string& Host, std::uint16_t& Por
 
 bool ParseSendOptions(int argc, char** argv, TSendOptions& Options, std::string& Error) {
   bool optionsEnded = false;
+  std::string expanded;
   for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
+    std::string_view arg = argv[i];
     if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
       AppendWord(Options.Text, arg);
       continue;
@@ -164,6 +217,10 @@ bool ParseSendOptions(int argc, char** argv, TSendOptions& Options, std::string&
     if (arg == "--") {
       optionsEnded = true;
       continue;
+    }
+    if (arg[1] != '-') {
+      if (!ExpandShortOption(arg, expanded, Error)) return false;
+      arg = expanded;
     }
     const std::size_t eq = arg.find('=');
     const std::string_view name = arg.substr(0, eq);
@@ -177,9 +234,7 @@ bool ParseSendOptions(int argc, char** argv, TSendOptions& Options, std::string&
     } else if (i + 1 < argc) {
       value = argv[++i];
     } else {
-      return Error = (name.rfind("--", 0) == 0 ? std::string(name) + " needs a value"
-                                               : "unknown option '" + std::string(name) + "'"),
-             false;
+      return Error = std::string(name) + " needs a value", false;
     }
     if (!ApplyValue(name, value, Options, Error)) return false;
   }
@@ -189,39 +244,45 @@ bool ParseSendOptions(int argc, char** argv, TSendOptions& Options, std::string&
 std::string SendUsage() {
   return "Usage: qmsend [options] [--] [TEXT...]\n"
          "\n"
-         "Sends one message to the Quillmar dispatcher, like logger(1) does for syslog.\n"
-         "The words of TEXT, joined by blanks, are the message text.\n"
+         "Sends a message to the Quillmar dispatcher, like logger(1) does for syslog.\n"
+         "The words of TEXT, joined by blanks, are the message text. Without TEXT,\n"
+         "each non-empty line of standard input is sent as a message of its own.\n"
          "\n"
          "Options:\n"
-         "  --type NAME|NUMBER   message type: info (default), warning, error, note,\n"
+         "  -p, --type NAME|NUMBER  message type: info (default), warning, error, note,\n"
          "                       reminder, checkpoint, separator, resetseparator, clear,\n"
          "                       scratchpad, entermethod, exitmethod, exitmethodcollapse,\n"
-         "                       exception, timing (any letter case, \"qmm\" prefix allowed),\n"
-         "                       or a type number such as 24 (90 to 99 are reserved)\n"
-         "  --details TEXT       details text; \"-\" reads them from standard input\n"
-         "  --details-file FILE  details from FILE (\"-\": standard input); each line of\n"
-         "                       the details is sent followed by CR LF\n"
-         "  --category NAME      category of the message\n"
-         "  --color COLOR        category background colour\n"
-         "  --font-color COLOR   category text colour; COLOR is #RRGGBB or a TColor\n"
-         "                       number (0x00BBGGRR: decimal, or hex after $ or 0x)\n"
-         "  --destination DEST   where the dispatcher delivers it, as a destination\n"
+         "                       exception, timing; debug (note), warn and err as in\n"
+         "                       syslog (any letter case, \"qmm\" prefix allowed), or a\n"
+         "                       type number such as 24 (90 to 99 are reserved)\n"
+         "  -d, --details TEXT   details text; \"-\" reads them from standard input\n"
+         "      --details-file FILE  details from FILE (\"-\": standard input); each line\n"
+         "                       of the details is sent followed by CR LF\n"
+         "  -c, --category NAME  category of the message\n"
+         "      --color COLOR    category background colour\n"
+         "      --font-color COLOR  category text colour; COLOR is a name (red, clRed,\n"
+         "                       orange, clWebOrange, ...), #RRGGBB or a TColor number\n"
+         "                       (0x00BBGGRR: decimal, or hex after $ or 0x)\n"
+         "      --destination DEST  where the dispatcher delivers it, as a destination\n"
          "                       string, e.g. Viewer or \"File[Path=/tmp/logs/app]\"\n"
          "                       (default: the viewer)\n"
-         "  --tcp HOST[:PORT]    send over TCP (default port 3434; [v6-address]:PORT);\n"
+         "  -n, --tcp HOST[:PORT]  send over TCP (default port 3434; [v6-address]:PORT);\n"
          "                       otherwise over the local socket\n"
          "                       ($QUILLMAR_DISPATCHER_SOCKET, else the per-user default)\n"
-         "  --compress           send the packet zlib-compressed\n"
-         "  --app-name NAME      application name in the message (default: qmsend)\n"
-         "  --print-packet       print the message's transport packet (before any\n"
+         "      --compress       send the packet zlib-compressed\n"
+         "  -t, --app-name NAME  application name in the message (default: qmsend)\n"
+         "      --print-packet   print the message's transport packet (before any\n"
          "                       compression) instead of sending it\n"
-         "  --help               show this text\n"
+         "  -V, --version        show the version\n"
+         "  -h, --help           show this text\n"
          "\n"
-         "Options also take their value after \"=\" (--type=warning).\n"
+         "Options also take their value after \"=\" (--type=warning) or, short, right\n"
+         "after the letter (-pwarning).\n"
          "\n"
-         "Exit status: 0 when the dispatcher accepted the message (or with\n"
-         "--print-packet), 1 when it did not or could not be reached, 2 for a usage\n"
-         "error (unknown option, bad value, invalid destination string).\n";
+         "Exit status: 0 when the dispatcher accepted every message (or with\n"
+         "--print-packet), 1 when it did not or could not be reached (the rest of\n"
+         "standard input is then not sent) or the details could not be read, 2 for a\n"
+         "usage error (unknown option, bad value, invalid destination string).\n";
 }
 
 }  // namespace quillmar::qmsend

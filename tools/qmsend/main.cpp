@@ -1,12 +1,13 @@
-// qmsend: sends one message to the Quillmar dispatcher from the command line.
+// qmsend: sends messages to the Quillmar dispatcher from the command line.
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
+#include <quillmar/QuillmarPlatform.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,19 +44,27 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+// All of File into Text; false with errno set when reading fails.
+bool ReadAll(std::FILE* file, std::string& text) {
+  char buffer[65536];
+  std::size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+  return !std::ferror(file);
+}
+
 bool ReadDetails(const TSendOptions& options, std::string& details, std::string& error) {
   if (options.Details) details = *options.Details;
   if (!options.DetailsFile) return true;
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (*options.DetailsFile != "-") {
-    file.open(*options.DetailsFile, std::ios::binary);
-    if (!file) return error = "cannot read " + *options.DetailsFile, false;
-    in = &file;
+  const std::string& path = *options.DetailsFile;
+  if (path == "-") {
+    if (ReadAll(stdin, details)) return true;
+    return error = "cannot read the details from standard input: " + std::string(std::strerror(errno)),
+           false;
   }
-  details.assign(std::istreambuf_iterator<char>(*in), std::istreambuf_iterator<char>());
-  if (in->bad()) return error = "cannot read the details", false;
-  return true;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
+  if (file && ReadAll(file.get(), details)) return true;
+  return error = "cannot read " + path + ": " + std::strerror(errno), false;
 }
 
 void Connect(TQuillmarLogger& logger, const TSendOptions& options) {
@@ -69,6 +78,16 @@ void Connect(TQuillmarLogger& logger, const TSendOptions& options) {
   }
 }
 
+// Where the message was meant to go, for the report of a failure.
+std::string Target(const TSendOptions& options) {
+  if (!options.UseTcp) return "socket " + GetDispatcherSocketPath();
+  const bool v6 = options.TcpHost.find(':') != std::string::npos;
+  return "TCP " + (v6 ? "[" + options.TcpHost + "]" : options.TcpHost) + ":" +
+         std::to_string(options.TcpPort);
+}
+
+// Sends the text, or each non-empty line of standard input; stops at the
+// first message the dispatcher does not take, as the logger switches off.
 int Send(const TSendOptions& options, const std::vector<std::string>& details) {
   TQuillmarDestination destination;  // outlives the logger that points at it
   if (options.Destination) {
@@ -86,10 +105,22 @@ int Send(const TSendOptions& options, const std::vector<std::string>& details) {
   if (options.FontColor) logger.SetCategoryFontColor(*options.FontColor);
   if (options.Destination) logger.SetDestination(&destination);
   Connect(logger, options);
-  logger.SendMsgDetails(options.MsgType, qmmText, options.Text, details, "");
-  // The logger switches itself off when the dispatcher does not accept.
-  if (logger.Enabled()) return kAccepted;
-  std::fprintf(stderr, "qmsend: the dispatcher did not accept the message\n");
+  const auto send = [&](const std::string& text) {
+    logger.SendMsgDetails(options.MsgType, qmmText, text, details, "");
+    return logger.Enabled();
+  };
+  bool accepted = true;
+  if (options.Text) {
+    accepted = send(*options.Text);
+  } else {
+    for (std::string line; accepted && std::getline(std::cin, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) accepted = send(line);
+    }
+  }
+  if (accepted) return kAccepted;
+  std::fprintf(stderr, "qmsend: the dispatcher did not accept the message or could not be "
+                       "reached at %s\n", Target(options).c_str());
   return kNotAccepted;
 }
 
@@ -102,6 +133,13 @@ int main(int argc, char** argv) {
   if (options.Help) {
     std::fputs(SendUsage().c_str(), stdout);
     return kAccepted;
+  }
+  if (options.Version) {
+    std::puts("qmsend (Quillmar) " QUILLMAR_VERSION);
+    return kAccepted;
+  }
+  if (!options.Text && options.DetailsFile == "-") {
+    return UsageError("standard input cannot give both the messages and the details");
   }
   std::string details;
   if (!ReadDetails(options, details, error)) {

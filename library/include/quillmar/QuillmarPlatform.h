@@ -59,11 +59,11 @@ std::string GetDispatcherSocketPath();
 // Makes the folder of socketPath ready for a listening socket: creates it
 // with mode 0700 when missing (its parent must exist), then refuses it unless
 // it is a real directory (not a symbolic link) owned by the effective user
-// and closed to group and others, because anyone who controls the folder
-// could put their own socket in our place. Also refuses a path too long for
-// a socket address. On refusal returns false and, when error is not null,
-// stores the reason. Called by the dispatcher before bind; clients only need
-// the path.
+// that neither group nor others may write to, because anyone who may write
+// to the folder could put their own socket in our place. Also refuses a path
+// too long for a socket address. On refusal returns false and, when error is
+// not null, stores the reason. Called by the dispatcher before bind for every
+// socket path, given or default; clients only need the path.
 bool PrepareDispatcherSocketFolder(const std::string& socketPath, std::string* error);
 
 // ---------------------------------------------------------------------------

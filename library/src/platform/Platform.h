@@ -34,7 +34,8 @@ std::string HomeFolder();
 std::string ExecutablePath();
 
 // Creates Folder with mode 0700 when missing; true when it is a real
-// directory owned by the effective user and closed to group and others.
+// directory owned by the effective user that neither group nor others may
+// write to.
 bool PrepareOwnedFolder(const std::string& Folder, std::string* Error);
 // The longest path a local socket address holds, without its terminator.
 std::size_t MaxSocketPathLength();

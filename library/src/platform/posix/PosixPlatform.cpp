@@ -18,6 +18,13 @@ namespace {
 
 std::string ErrnoText(int Error) { return std::error_code(Error, std::generic_category()).message(); }
 
+// "0777", "1777": the permission bits as chmod takes them.
+std::string OctalMode(mode_t Mode) {
+  std::string text;
+  for (int shift = 9; shift >= 0; shift -= 3) text += static_cast<char>('0' + ((Mode >> shift) & 7));
+  return text;
+}
+
 // Calls Use with the effective user's password entry, when there is one.
 template <typename F>
 void WithOwnPasswordEntry(F&& Use) {
@@ -95,7 +102,12 @@ bool PrepareOwnedFolder(const std::string& Folder, std::string* Error) {
   if (::lstat(Folder.c_str(), &st) != 0) return fail("cannot be examined: " + ErrnoText(errno));
   if (!S_ISDIR(st.st_mode)) return fail("is not a directory");
   if (st.st_uid != ::geteuid()) return fail("belongs to another user");
-  if ((st.st_mode & 077) != 0) return fail("is open to other users");
+  // Whoever may write to the folder may put their own socket in our place;
+  // reading it gains nothing, as the socket itself is ours alone (0600).
+  if ((st.st_mode & 022) != 0) {
+    return fail("is writable by other users (mode " + OctalMode(st.st_mode) +
+                "); use a folder only you can write to, or chmod go-w it");
+  }
   return true;
 }
 
