@@ -119,7 +119,7 @@ void TQuillmarLogger::CloseDispatcher() {
 }
 
 TQMEventLog& TQuillmarLogger::GetEventLog() {
-  std::lock_guard lock(FEventLogLock);
+  std::lock_guard lock(FLock);
   if (FEventLog == nullptr) {
     std::string source = detail::Manager().AppName();
     if (!FCategory.empty()) source += ":" + FCategory;

@@ -41,7 +41,7 @@ void TQuillmarLogger::SendFormatError(std::string_view Label, std::string_view F
   error += " Error: Format '";
   error += Fmt;
   error += "' invalid or incompatible with argument";
-  SendError(error);
+  SendTextMsg(qmmError, error, {});
 }
 
 void TQuillmarLogger::SendStringValue(std::int32_t MsgType, std::string_view Msg,
