@@ -35,7 +35,7 @@ static_assert(!Writable<const char*, char>);
 static_assert(!Writable<const char*, std::uint64_t>);
 static_assert(!Writable<const char*, TColor>);
 
-class ScratchPadSends : public test::SendFixture {
+class ScratchPadWrites : public test::SendFixture {
  protected:
   void ExpectLine(const Row& row) {
     SCOPED_TRACE(row.Name);
@@ -44,7 +44,7 @@ class ScratchPadSends : public test::SendFixture {
 };
 
 // The calls people write reach the operation they mean, without casts.
-TEST_F(ScratchPadSends, OverloadsPickTheIntendedOperation) {
+TEST_F(ScratchPadWrites, OverloadsPickTheIntendedOperation) {
   const std::vector<Row> rows = {
       {"caption and int", [](auto& l) { l.Write("Counter", "Count", 5); }, "Counter@Count = 5"},
       {"int", [](auto& l) { l.Write("Position", 40); }, "Position@40"},
@@ -64,7 +64,7 @@ TEST_F(ScratchPadSends, OverloadsPickTheIntendedOperation) {
   for (const Row& row : rows) ExpectLine(row);
 }
 
-TEST_F(ScratchPadSends, TextAndIntegers) {
+TEST_F(ScratchPadWrites, TextAndIntegers) {
   const std::vector<Row> rows = {
       {"empty string", [](auto& l) { l.Write("X", ""); }, "X@"},
       {"empty caption", [](auto& l) { l.Write("X", "", 5); }, "X@ = 5"},
@@ -90,7 +90,7 @@ TEST_F(ScratchPadSends, TextAndIntegers) {
   for (const Row& row : rows) ExpectLine(row);
 }
 
-TEST_F(ScratchPadSends, Extended) {
+TEST_F(ScratchPadWrites, Extended) {
   const std::vector<Row> rows = {
       {"pi", [](auto& l) { l.Write("Pi", 3.14159L, 2); }, "Pi@3.14"},
       {"grouped", [](auto& l) { l.Write("T", "Total", 1234567.891L, 1); },
@@ -104,7 +104,7 @@ TEST_F(ScratchPadSends, Extended) {
   for (const Row& row : rows) ExpectLine(row);
 }
 
-TEST_F(ScratchPadSends, Boolean) {
+TEST_F(ScratchPadWrites, Boolean) {
   const std::vector<Row> rows = {
       {"true", [](auto& l) { l.Write("Flag", true); }, "Flag@True"},
       {"false", [](auto& l) { l.Write("Flag", false); }, "Flag@False"},
@@ -116,7 +116,7 @@ TEST_F(ScratchPadSends, Boolean) {
   for (const Row& row : rows) ExpectLine(row);
 }
 
-TEST_F(ScratchPadSends, ColourMoneyDateAndGeometry) {
+TEST_F(ScratchPadWrites, ColourMoneyDateAndGeometry) {
   const TDateTime day = EncodeDate(2024, 3, 5);
   const TDateTime afternoon = TDateTime(day.Value + EncodeTime(13, 45, 30, 0).Value);
   const std::vector<Row> rows = {
@@ -150,7 +150,7 @@ TEST_F(ScratchPadSends, ColourMoneyDateAndGeometry) {
   for (const Row& row : rows) ExpectLine(row);
 }
 
-TEST_F(ScratchPadSends, DateTimeFormatOfTheLoggerUnlessOneIsGiven) {
+TEST_F(ScratchPadWrites, DateTimeFormatOfTheLoggerUnlessOneIsGiven) {
   const TDateTime day = EncodeDate(2024, 3, 5);
   Logger().SetDateTimeFormat("dd.mm.yyyy");
   ExpectLine({"logger's format", [&](auto& l) { l.WriteDateTime("D", day); }, "D@05.03.2024"});
@@ -158,7 +158,7 @@ TEST_F(ScratchPadSends, DateTimeFormatOfTheLoggerUnlessOneIsGiven) {
               "D@Day = 2024"});
 }
 
-TEST_F(ScratchPadSends, FormattedLine) {
+TEST_F(ScratchPadWrites, FormattedLine) {
   const std::vector<TVarRec> args = {"three", 9};
   const std::vector<Row> rows = {
       {"braced", [](auto& l) { l.Write("Status", "%s of %d", {"three", 9}); }, "Status@three of 9"},
@@ -170,7 +170,7 @@ TEST_F(ScratchPadSends, FormattedLine) {
 
 // A format that does not fit its arguments sends the error instead of the
 // line update.
-TEST_F(ScratchPadSends, FormatErrorIsReportedInsteadOfTheLine) {
+TEST_F(ScratchPadWrites, FormatErrorIsReportedInsteadOfTheLine) {
   const std::vector<std::pair<Call, std::string>> rows = {
       {[](auto& l) { l.Write("X", "%d items", {"many"}); }, "%d items"},
       {[](auto& l) { l.Write("X", "%s and %s", {"one"}); }, "%s and %s"},
@@ -190,7 +190,7 @@ TEST_F(ScratchPadSends, FormatErrorIsReportedInsteadOfTheLine) {
   }
 }
 
-TEST_F(ScratchPadSends, NumbersFollowTheFormatSettings) {
+TEST_F(ScratchPadWrites, NumbersFollowTheFormatSettings) {
   TFormatSettings german = TFormatSettings::UnitedStates();
   german.DecimalSeparator = ",";
   german.ThousandSeparator = ".";
@@ -200,7 +200,7 @@ TEST_F(ScratchPadSends, NumbersFollowTheFormatSettings) {
 
 // Neither a disabled logger nor a disabled manager sends or formats
 // anything: not even the format error.
-TEST_F(ScratchPadSends, DisabledSendsNothing) {
+TEST_F(ScratchPadWrites, DisabledSendsNothing) {
   const std::vector<Call> calls = {
       [](auto& l) { l.Write("X", "text"); },
       [](auto& l) { l.Write("X", "C", 5); },
