@@ -325,6 +325,9 @@ class TQuillmarLogger : public TComponent {
   void WriteBoolean(std::string_view LineID, std::string_view Msg, bool Value);
   void WriteColorValue(std::string_view LineID, std::string_view Msg, TColor Value);
 
+  // MethodTracing: the message of a form given an object.
+  void SendObjectMethod(std::int32_t MsgType, const TObject& Obj, std::string_view MethodName);
+
   // KeySends.
   void SendKeyValue(std::int32_t MsgType, std::string_view Msg, std::uint16_t Key,
                     const TShiftState& Shift);

@@ -29,6 +29,11 @@ std::string MethodResultText(std::string_view MethodName, const Variant& Result)
 
 }  // namespace
 
+void TQuillmarLogger::SendObjectMethod(std::int32_t MsgType, const TObject& Obj,
+                                       std::string_view MethodName) {
+  SendTextMsg(MsgType, QualifiedMethodName(Obj, MethodName), Obj.ClassName());
+}
+
 void TQuillmarLogger::EnterMethod(std::string_view MethodName) {
   if (SendAllowed()) SendTextMsg(qmmEnterMethod, MethodName, {});
 }
@@ -36,7 +41,7 @@ void TQuillmarLogger::EnterMethod(std::string_view MethodName) {
 void TQuillmarLogger::EnterMethod(const TObject* Obj, std::string_view MethodName) {
   if (!SendAllowed()) return;
   if (Obj == nullptr) return EnterMethod(MethodName);
-  SendTextMsg(qmmEnterMethod, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+  SendObjectMethod(qmmEnterMethod, *Obj, MethodName);
 }
 
 void TQuillmarLogger::ExitMethod(std::string_view MethodName) {
@@ -46,7 +51,7 @@ void TQuillmarLogger::ExitMethod(std::string_view MethodName) {
 void TQuillmarLogger::ExitMethod(const TObject* Obj, std::string_view MethodName) {
   if (!SendAllowed()) return;
   if (Obj == nullptr) return ExitMethod(MethodName);
-  SendTextMsg(qmmExitMethod, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+  SendObjectMethod(qmmExitMethod, *Obj, MethodName);
 }
 
 void TQuillmarLogger::ExitMethod(const TObject* Obj, std::string_view MethodName,
@@ -61,7 +66,7 @@ void TQuillmarLogger::ExitMethodCollapse(std::string_view MethodName) {
 void TQuillmarLogger::ExitMethodCollapse(const TObject* Obj, std::string_view MethodName) {
   if (!SendAllowed()) return;
   if (Obj == nullptr) return ExitMethodCollapse(MethodName);
-  SendTextMsg(qmmExitMethodCollapse, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+  SendObjectMethod(qmmExitMethodCollapse, *Obj, MethodName);
 }
 
 void TQuillmarLogger::ExitMethodCollapse(const TObject* Obj, std::string_view MethodName,

@@ -85,14 +85,7 @@ void TQuillmarLogger::WriteCoordinates(std::string_view LineID, TCaption Msg,
                                        std::initializer_list<std::int32_t> Values) {
   detail::TSendText text;
   std::string& out = BeginLine(text, LineID, Msg);
-  out += '(';
-  const char* separator = " ";
-  for (const std::int32_t value : Values) {
-    out += separator;
-    detail::AppendDecimal(out, value);
-    separator = ", ";
-  }
-  out += " )";
+  detail::AppendCoordinates(out, Values);
   SendTextMsg(qmmScratchPad, out, {});
 }
 

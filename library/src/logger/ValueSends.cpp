@@ -128,14 +128,7 @@ void TQuillmarLogger::SendCoordinates(std::int32_t MsgType, std::string_view Msg
                                       std::initializer_list<std::int32_t> Values) {
   detail::TSendText text;
   std::string& out = BeginValue(text, Msg);
-  out += '(';
-  const char* separator = " ";
-  for (const std::int32_t value : Values) {
-    out += separator;
-    detail::AppendDecimal(out, value);
-    separator = ", ";
-  }
-  out += " )";
+  detail::AppendCoordinates(out, Values);
   SendTextMsg(MsgType, out, {});
 }
 
