@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace quillmar::detail {
@@ -33,6 +34,18 @@ inline void AppendDecimal(std::string& Out, std::int64_t Value) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, Value);
   Out.append(digits, result.ptr);
+}
+
+// Appends "( a, b )": a point's or a rectangle's coordinates in decimal.
+inline void AppendCoordinates(std::string& Out, std::initializer_list<std::int32_t> Values) {
+  Out += '(';
+  const char* separator = " ";
+  for (const std::int32_t value : Values) {
+    Out += separator;
+    AppendDecimal(Out, value);
+    separator = ", ";
+  }
+  Out += " )";
 }
 
 }  // namespace quillmar::detail

@@ -69,7 +69,7 @@ struct FakeDispatcher::TState {
   std::string Folder;
   std::string Path;
 
-  mutable std::mutex Mutex;
+  mutable std::mutex Lock;
   mutable std::condition_variable Changed;
   std::vector<TReceivedFrame> Frames;
   std::size_t TotalFrames = 0;
@@ -147,7 +147,7 @@ void FakeDispatcher::TState::Accept() {
   for (;;) {
     const int fd = ::accept4(Listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
-    std::lock_guard lock(Mutex);
+    std::lock_guard lock(Lock);
     Links.push_back(TLinkState{fd, ++LinksAccepted, {}});
     ++OpenLinks;
   }
@@ -171,7 +171,7 @@ bool FakeDispatcher::TState::ProcessLink(TLinkState& Link, bool& Die) {
   std::size_t offset = 0;
   for (;;) {
     const bool dying = [&] {
-      std::lock_guard lock(Mutex);
+      std::lock_guard lock(Lock);
       return DieAt >= 0 && static_cast<long long>(TotalFrames) >= DieAt;
     }();
     if (dying && offset < Link.In.size()) {
@@ -196,14 +196,14 @@ void FakeDispatcher::TState::Answer(TLinkState& Link, TReceivedFrame Frame) {
   TReplyFunc func;
   std::int32_t reply;
   {
-    std::lock_guard lock(Mutex);
+    std::lock_guard lock(Lock);
     func = ReplyFunc;
     reply = Reply;
   }
   if (func) reply = func(Frame);
   bool hold;
   {
-    std::lock_guard lock(Mutex);
+    std::lock_guard lock(Lock);
     hold = NeverAnswer;
     if (hold) Held.push_back({Link.Id, reply});
     Frames.push_back(std::move(Frame));
@@ -216,7 +216,7 @@ void FakeDispatcher::TState::Answer(TLinkState& Link, TReceivedFrame Frame) {
 void FakeDispatcher::TState::ReleaseReplies() {
   std::vector<THeldReply> held;
   {
-    std::lock_guard lock(Mutex);
+    std::lock_guard lock(Lock);
     if (!ReleaseHeld) return;
     ReleaseHeld = false;
     held.swap(Held);
@@ -234,7 +234,7 @@ void FakeDispatcher::TState::CloseAll() {
   if (Listener >= 0) ::close(Listener);
   Listener = -1;
   if (Kind == Local) ::unlink(Path.c_str());
-  std::lock_guard lock(Mutex);
+  std::lock_guard lock(Lock);
   Listening = false;
   OpenLinks = 0;
 }
@@ -259,7 +259,7 @@ void FakeDispatcher::TState::Loop() {
     }
     std::erase_if(Links, [](const TLinkState& l) { return l.Fd < 0; });
     {
-      std::lock_guard lock(Mutex);
+      std::lock_guard lock(Lock);
       OpenLinks = static_cast<int>(Links.size());
     }
     ReleaseReplies();
@@ -305,7 +305,7 @@ void FakeDispatcher::Start() {
   Stop();
   FState->Listen();
   {
-    std::lock_guard lock(FState->Mutex);
+    std::lock_guard lock(FState->Lock);
     FState->Listening = true;
     FState->DieAt = -1;
   }
@@ -323,24 +323,24 @@ void FakeDispatcher::Stop() {
 }
 
 bool FakeDispatcher::Listening() const {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   return FState->Listening;
 }
 
 void FakeDispatcher::SetReply(std::int32_t Value) {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   FState->Reply = Value;
   FState->ReplyFunc = nullptr;
 }
 
 void FakeDispatcher::SetReplyFunc(TReplyFunc Func) {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   FState->ReplyFunc = std::move(Func);
 }
 
 void FakeDispatcher::SetNeverAnswer(bool Value) {
   {
-    std::lock_guard lock(FState->Mutex);
+    std::lock_guard lock(FState->Lock);
     FState->NeverAnswer = Value;
     if (!Value) FState->ReleaseHeld = true;
   }
@@ -348,44 +348,44 @@ void FakeDispatcher::SetNeverAnswer(bool Value) {
 }
 
 void FakeDispatcher::DieAfter(int Count) {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   FState->DieAt = static_cast<long long>(FState->TotalFrames) + Count;
 }
 
 std::vector<TReceivedFrame> FakeDispatcher::Frames() const {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   return FState->Frames;
 }
 
 std::vector<TQuillmarMessage> FakeDispatcher::Messages() const {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   std::vector<TQuillmarMessage> messages;
   for (const auto& frame : FState->Frames) messages.push_back(frame.Message);
   return messages;
 }
 
 std::size_t FakeDispatcher::FrameCount() const {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   return FState->Frames.size();
 }
 
 int FakeDispatcher::LinksAccepted() const {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   return FState->LinksAccepted;
 }
 
 int FakeDispatcher::OpenLinks() const {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   return FState->OpenLinks;
 }
 
 bool FakeDispatcher::WaitForMessages(std::size_t Count, std::chrono::milliseconds Timeout) const {
-  std::unique_lock lock(FState->Mutex);
+  std::unique_lock lock(FState->Lock);
   return FState->Changed.wait_for(lock, Timeout, [&] { return FState->Frames.size() >= Count; });
 }
 
 void FakeDispatcher::ClearFrames() {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   FState->Frames.clear();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <initializer_list>
 #include <vector>
 
 #include "support/SendFixture.h"
@@ -13,8 +14,8 @@
 namespace quillmar {
 namespace {
 
-struct ArrayRow {
-  const char* name;
+struct Case {
+  const char* Name;
   std::function<void(TQuillmarLogger&)> send;
   std::string details;
   std::string typeName;
@@ -22,17 +23,17 @@ struct ArrayRow {
 
 class ArraySends : public test::SendFixture {
  protected:
-  void ExpectRows(const std::vector<ArrayRow>& rows) {
-    for (const ArrayRow& row : rows) {
-      SCOPED_TRACE(row.name);
+  void ExpectRows(std::initializer_list<Case> Cases) {
+    for (const Case& c : Cases) {
+      SCOPED_TRACE(c.Name);
       Forget();
-      row.send(Logger());
+      c.send(Logger());
       const TQuillmarMessage m = Sent();
       EXPECT_EQ(m.MsgType(), qmmInfo);
       EXPECT_EQ(m.MsgContent(), qmmStrings);
       EXPECT_EQ(m.MsgText(), "Values");
-      EXPECT_EQ(m.Details(), row.details);
-      EXPECT_EQ(m.TypeName(), row.typeName);
+      EXPECT_EQ(m.Details(), c.details);
+      EXPECT_EQ(m.TypeName(), c.typeName);
     }
   }
 };

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "support/SendFixture.h"
@@ -10,8 +11,8 @@
 namespace quillmar {
 namespace {
 
-struct ColorRow {
-  const char* name;
+struct Case {
+  const char* Name;
   std::function<void(TQuillmarLogger&)> send;
   std::int32_t type;
   std::string text;
@@ -21,23 +22,23 @@ struct ColorRow {
 
 class ColorSends : public test::SendFixture {
  protected:
-  void ExpectRows(const std::vector<ColorRow>& rows) {
-    for (const ColorRow& row : rows) {
-      SCOPED_TRACE(row.name);
+  void ExpectRows(std::span<const Case> Cases) {
+    for (const Case& c : Cases) {
+      SCOPED_TRACE(c.Name);
       Forget();
-      row.send(Logger());
+      c.send(Logger());
       const TQuillmarMessage m = Sent();
-      EXPECT_EQ(m.MsgType(), row.type);
+      EXPECT_EQ(m.MsgType(), c.type);
       EXPECT_EQ(m.MsgContent(), qmmColor);
-      EXPECT_EQ(m.MsgText(), row.text);
-      EXPECT_EQ(m.Details(), row.details);
-      EXPECT_EQ(m.TypeName(), row.typeName);
+      EXPECT_EQ(m.MsgText(), c.text);
+      EXPECT_EQ(m.Details(), c.details);
+      EXPECT_EQ(m.TypeName(), c.typeName);
     }
   }
 };
 
 TEST_F(ColorSends, TColorNamesTheValueAndSplitsItsRGB) {
-  const std::vector<ColorRow> rows = {
+  const Case kCases[] = {
       {"identifier", [](auto& l) { l.SendColor("Back", clRed); }, qmmInfo,
        "Back: clRed = RGB( 255, 0, 0 )", "255\r\n0\r\n0\r\n", "TColor"},
       {"no identifier", [](auto& l) { l.SendColor("Back", TColor(0x00123456)); }, qmmInfo,
@@ -52,7 +53,7 @@ TEST_F(ColorSends, TColorNamesTheValueAndSplitsItsRGB) {
       {"empty caption", [](auto& l) { l.SendColor("", clLime); }, qmmInfo,
        ": clLime = RGB( 0, 255, 0 )", "0\r\n255\r\n0\r\n", "TColor"},
   };
-  ExpectRows(rows);
+  ExpectRows(kCases);
 }
 
 std::uint32_t FakeSysColors(int Index) noexcept {
@@ -66,13 +67,13 @@ TEST_F(ColorSends, SystemColoursShowTheCurrentColourOfTheirElement) {
     ~Restore() { SetSysColorSource(nullptr); }
   } restore;
   SetSysColorSource(&FakeSysColors);
-  const std::vector<ColorRow> rows = {
+  const Case kCases[] = {
       {"clBtnFace", [](auto& l) { l.SendColor("Face", clBtnFace); }, qmmInfo,
        "Face: clBtnFace = RGB( 15, 30, 45 )", "15\r\n30\r\n45\r\n", "TColor"},
       {"no identifier", [](auto& l) { l.SendColor("Elem", TColor(0xFF000019)); }, qmmInfo,
        "Elem: $FF000019 = RGB( 25, 50, 75 )", "25\r\n50\r\n75\r\n", "TColor"},
   };
-  ExpectRows(rows);
+  ExpectRows(kCases);
   SetSysColorSource(nullptr);
 
   // The fixed palette stands in when no toolkit supplies colours.
@@ -82,7 +83,7 @@ TEST_F(ColorSends, SystemColoursShowTheCurrentColourOfTheirElement) {
 }
 
 TEST_F(ColorSends, ARGBNamesTheTripleByItsWebName) {
-  const std::vector<ColorRow> rows = {
+  const Case kCases[] = {
       {"web name", [](auto& l) { l.SendColorARGB("Pen", 0x80FF0000u); }, qmmInfo,
        "Pen: clWebRed = RGB( 255, 0, 0 )  Alpha( 128 )", "255\r\n0\r\n0\r\n128\r\n", "ARGB_Color"},
       // The TColor clRed read as ARGB is blue, fully transparent.
@@ -97,7 +98,7 @@ TEST_F(ColorSends, ARGBNamesTheTripleByItsWebName) {
        "Pen: clWebDarkgreen = RGB( 0, 100, 0 )  Alpha( 1 )", "0\r\n100\r\n0\r\n1\r\n",
        "ARGB_Color"},
   };
-  ExpectRows(rows);
+  ExpectRows(kCases);
 }
 
 TEST_F(ColorSends, NothingIsSentWhenTheLoggerOrTheManagerIsOff) {

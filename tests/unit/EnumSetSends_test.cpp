@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <initializer_list>
 #include <vector>
 
 #include "support/SendFixture.h"
@@ -45,8 +46,8 @@ TTypeInfo Descriptor(TTypeKind Kind, std::string_view Name, std::int64_t Low, st
   return t;
 }
 
-struct Row {
-  const char* name;
+struct Case {
+  const char* Name;
   std::function<void(TQuillmarLogger&)> send;
   std::int32_t type;
   std::string text;
@@ -55,17 +56,17 @@ struct Row {
 
 class EnumSetSends : public test::SendFixture {
  protected:
-  void ExpectRows(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.name);
+  void ExpectRows(std::initializer_list<Case> Cases) {
+    for (const Case& c : Cases) {
+      SCOPED_TRACE(c.Name);
       Forget();
-      row.send(Logger());
+      c.send(Logger());
       const TQuillmarMessage m = Sent();
-      EXPECT_EQ(m.MsgType(), row.type);
+      EXPECT_EQ(m.MsgType(), c.type);
       EXPECT_EQ(m.MsgContent(), qmmText);
-      EXPECT_EQ(m.MsgText(), row.text);
+      EXPECT_EQ(m.MsgText(), c.text);
       EXPECT_EQ(m.Details(), "");
-      EXPECT_EQ(m.TypeName(), row.typeName);
+      EXPECT_EQ(m.TypeName(), c.typeName);
     }
   }
 };

@@ -49,13 +49,13 @@ TEST_F(FlowSends, SendIfPerformsTheSendOnlyWhenTrue) {
   TStringList list{"a", "b"};
   const std::vector<std::string> vec = {"v"};
   const TDateTime day = EncodeDate(2024, 3, 5);
-  struct Row {
+  struct Case {
     const char* Name;
     std::function<void(TQuillmarLogger&, bool)> Call;
     std::int32_t Type, Content;
     std::string Text, Details;
   };
-  const std::vector<Row> rows = {
+  const Case kCases[] = {
       {"text", [](auto& l, bool e) { l.SendIf(e, "x"); }, qmmInfo, qmmText, "x", ""},
       {"text with type", [](auto& l, bool e) { l.SendIf(e, qmmNote, "x"); }, qmmNote, qmmText,
        "x", ""},
@@ -88,17 +88,17 @@ TEST_F(FlowSends, SendIfPerformsTheSendOnlyWhenTrue) {
        [&](auto& l, bool e) { l.SendDateTimeIf(e, qmmNote, "D", day, "yyyy"); }, qmmNote, qmmText,
        "D = 2024", ""},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
     Forget();
-    row.Call(Logger(), false);
+    c.Call(Logger(), false);
     EXPECT_TRUE(SentMessages().empty());
-    row.Call(Logger(), true);
+    c.Call(Logger(), true);
     const TQuillmarMessage m = Sent();
-    EXPECT_EQ(m.MsgType(), row.Type);
-    EXPECT_EQ(m.MsgContent(), row.Content);
-    EXPECT_EQ(m.MsgText(), row.Text);
-    EXPECT_EQ(m.Details(), row.Details);
+    EXPECT_EQ(m.MsgType(), c.Type);
+    EXPECT_EQ(m.MsgContent(), c.Content);
+    EXPECT_EQ(m.MsgText(), c.Text);
+    EXPECT_EQ(m.Details(), c.Details);
   }
 }
 
@@ -164,7 +164,7 @@ TEST_F(FlowSends, SeparatorsAndAssert) {
   ExpectOne(qmmError, "Total is 100%");
 }
 
-struct ExceptionRow {
+struct Case {
   const char* Name;
   std::function<void(TQuillmarLogger&)> Call;
   std::string Text, TypeName;
@@ -179,7 +179,7 @@ TEST_F(FlowSends, ExceptionReports) {
   const std::runtime_error standard("disk full");
   const std::string at = " at [0-9A-F]{8,}\\.\r\n";
   const std::string abc = "'abc' is not a valid integer value\\.\r\n";
-  const std::vector<ExceptionRow> rows = {
+  const Case kCases[] = {
       {"own class", [&](auto& l) { l.SendException(convert); },
        "'abc' is not a valid integer value", "EConvertError",
        std::regex("Exception EConvertError in module " + program + at + abc)},
@@ -201,16 +201,16 @@ TEST_F(FlowSends, ExceptionReports) {
        "'abc' is not a valid integer value", "EConvertError",
        std::regex("Exception EConvertError in module " + program + at + abc)},
   };
-  for (const ExceptionRow& row : rows) {
-    SCOPED_TRACE(row.Name);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
     Forget();
-    row.Call(Logger());
+    c.Call(Logger());
     const TQuillmarMessage m = Sent();
     EXPECT_EQ(m.MsgType(), qmmException);
     EXPECT_EQ(m.MsgContent(), qmmText);
-    EXPECT_EQ(m.MsgText(), row.Text);
-    EXPECT_EQ(m.TypeName(), row.TypeName);
-    EXPECT_TRUE(std::regex_match(m.Details(), row.Details)) << m.Details();
+    EXPECT_EQ(m.MsgText(), c.Text);
+    EXPECT_EQ(m.TypeName(), c.TypeName);
+    EXPECT_TRUE(std::regex_match(m.Details(), c.Details)) << m.Details();
     EXPECT_EQ(m.Details().find(" at 00000000."), std::string::npos);
   }
 }

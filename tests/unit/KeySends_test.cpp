@@ -15,7 +15,7 @@ namespace {
 
 using Call = std::function<void(TQuillmarLogger&)>;
 
-struct Row {
+struct Case {
   const char* Name;
   Call Send;
   std::int32_t Type;
@@ -28,7 +28,7 @@ TEST_F(KeySends, KeysAndButtons) {
   TShiftState everything{ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble, ssTouch, ssPen};
   TShiftState altAndHighBits{ssAlt};
   altAndHighBits.Data()[1] |= 0xFE;  // bits 9 to 15 name no flag
-  const std::vector<Row> rows = {
+  const Case kCases[] = {
       {"letter", [](auto& l) { l.SendKey("Key", 65, {}); }, qmmInfo, "Key = VK_A ($0041, [])"},
       {"code 0 has no name", [](auto& l) { l.SendKey("Key", 0, {}); }, qmmInfo,
        "Key =  ($0000, [])"},
@@ -52,9 +52,9 @@ TEST_F(KeySends, KeysAndButtons) {
       {"right button", [](auto& l) { l.SendMouseButton("", mbRight, {ssRight, ssCtrl}); }, qmmInfo,
        " = VK_RBUTTON ($0002, [ssCtrl, ssRight])"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
-    ExpectMessage(row.Send, row.Type, qmmText, row.Text);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ExpectMessage(c.Send, c.Type, qmmText, c.Text);
   }
 }
 

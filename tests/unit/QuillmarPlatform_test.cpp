@@ -59,16 +59,15 @@ class PlatformTest : public ::testing::Test {
   fs::path FRoot;
 };
 
-struct ConfigCase {
-  const char* name;
-  const char* main;      // content of 5.0.conf, null: no file
-  const char* policies;  // content of policies/5.0.conf, null: no file
-  const char* installPath;
-  const char* dispatcher;
-};
-
 TEST_F(PlatformTest, ConfigurationFilesAndTheirFallback) {
-  const ConfigCase cases[] = {
+  struct Case {
+    const char* Name;
+    const char* main;      // content of 5.0.conf, null: no file
+    const char* policies;  // content of policies/5.0.conf, null: no file
+    const char* installPath;
+    const char* dispatcher;
+  };
+  const Case kCases[] = {
       {"no files", nullptr, nullptr, "", "QMDispatcher"},
       {"main without Dispatcher: policies not consulted", "InstallPath=/opt/quillmar\n",
        "Dispatcher=/pol/QMDispatcher\n", "/opt/quillmar/", "QMDispatcher"},
@@ -83,9 +82,9 @@ TEST_F(PlatformTest, ConfigurationFilesAndTheirFallback) {
       {"commented-out key", "#Dispatcher=/a\n", nullptr, "", "QMDispatcher"},
       {"value holding '='", "Dispatcher=/x/a=b\n", nullptr, "", "/x/a=b"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path dir = FRoot / c.name;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path dir = FRoot / c.Name;
     fs::create_directories(dir);
     if (c.main) WriteFile(dir / "5.0.conf", c.main);
     if (c.policies) WriteFile(dir / "policies" / "5.0.conf", c.policies);
@@ -133,15 +132,14 @@ TEST(PlatformNames, ProgramFolderAndName) {
   EXPECT_TRUE(fs::is_regular_file(dir + GetAppExeName()));
 }
 
-struct DocsCase {
-  const char* name;
-  const char* userDirs;  // content of user-dirs.dirs, null: no file
-  bool inXdgConfigHome;  // file under $XDG_CONFIG_HOME instead of ~/.config
-  const char* expected;  // "~" stands for the fake home
-};
-
 TEST_F(PlatformTest, DocumentsFolder) {
-  const DocsCase cases[] = {
+  struct Case {
+    const char* Name;
+    const char* userDirs;  // content of user-dirs.dirs, null: no file
+    bool inXdgConfigHome;  // file under $XDG_CONFIG_HOME instead of ~/.config
+    const char* expected;  // "~" stands for the fake home
+  };
+  const Case kCases[] = {
       {"no user-dirs file", nullptr, false, "~/Documents/"},
       {"$HOME form", "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Docs \xc3\xa9\"\n",
        false, "~/Docs \xc3\xa9/"},
@@ -153,10 +151,10 @@ TEST_F(PlatformTest, DocumentsFolder) {
       {"unquoted value ignored", "XDG_DOCUMENTS_DIR=$HOME/Docs\n", false, "~/Documents/"},
       {"commented line ignored", "#XDG_DOCUMENTS_DIR=\"/x\"\n", false, "~/Documents/"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path home = FRoot / c.name / "home";
-    const fs::path xdg = FRoot / c.name / "xdg";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path home = FRoot / c.Name / "home";
+    const fs::path xdg = FRoot / c.Name / "xdg";
     fs::create_directories(home / ".config");
     fs::create_directories(xdg);
     if (c.userDirs) WriteFile((c.inXdgConfigHome ? xdg : home / ".config") / "user-dirs.dirs", c.userDirs);

@@ -62,7 +62,7 @@ static_assert(!Sendable<const char*, Currency>);
 static_assert(!SendableIf<int, const char*>);
 static_assert(!SendableIf<const char*, const char*>);
 
-struct Row {
+struct Case {
   const char* Name;
   std::function<void(TQuillmarLogger&)> Call;
   std::int32_t Type;
@@ -82,7 +82,7 @@ class SendOverloads : public ::testing::Test {
 
 TEST_F(SendOverloads, EachCallReachesTheIntendedOperation) {
   TStringList list{"a"};
-  const std::vector<Row> rows = {
+  const Case kCases[] = {
       {"text", [](auto& l) { l.Send("x"); }, qmmInfo, "x"},
       {"text with type", [](auto& l) { l.Send(2, "x"); }, qmmError, "x"},
       {"text with type 0", [](auto& l) { l.Send(0, "x"); }, qmmInfo, "x"},
@@ -124,14 +124,14 @@ TEST_F(SendOverloads, EachCallReachesTheIntendedOperation) {
       {"SendIf with braced list", [](auto& l) { l.SendIf(true, "%d items", {4}); }, qmmInfo,
        "4 items"},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
     FWired.Transcript->Clear();
-    row.Call(FWired.Logger);
+    c.Call(FWired.Logger);
     const auto sent = FWired.Sent();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].MsgType(), row.Type);
-    EXPECT_EQ(sent[0].MsgText(), row.Text);
+    EXPECT_EQ(sent[0].MsgType(), c.Type);
+    EXPECT_EQ(sent[0].MsgText(), c.Text);
   }
 }
 

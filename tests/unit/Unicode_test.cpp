@@ -7,7 +7,7 @@
 namespace quillmar {
 namespace {
 
-struct Utf8Case {
+struct Case {
   const char* Name;
   std::string Utf8;
   std::u16string Utf16;
@@ -16,7 +16,7 @@ struct Utf8Case {
 // Ill-formed input becomes one U+FFFD per maximal subpart: a truncated but
 // otherwise valid prefix is one replacement; a byte that can never start or
 // continue that sequence is one of its own.
-const Utf8Case kUtf8Cases[] = {
+const Case kCases[] = {
     {"Ascii", "Viewer", u"Viewer"},
     {"TwoAndThreeBytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
     {"FourBytesMakeAPair", "\xF0\x9F\x98\x80", u"\xD83D\xDE00"},
@@ -34,7 +34,7 @@ const Utf8Case kUtf8Cases[] = {
 };
 
 TEST(Unicode, Utf8ToUtf16ReplacesEachMaximalSubpart) {
-  for (const Utf8Case& c : kUtf8Cases) {
+  for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(Utf8ToUtf16(c.Utf8), c.Utf16);
     EXPECT_EQ(Utf16Length(c.Utf8), c.Utf16.size());

@@ -14,12 +14,13 @@
 #include <limits>
 #include <string>
 #include <thread>
+#include <initializer_list>
 #include <vector>
 
 namespace quillmar {
 namespace {
 
-struct Row {
+struct Case {
   const char* Name;
   std::function<void(TQuillmarLogger&)> Call;
   std::string Text;
@@ -29,10 +30,10 @@ struct Row {
 class ValueSends : public test::SendFixture {
  protected:
   // A plain text message: content qmmText, no details, no type name.
-  void ExpectText(const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
-      SCOPED_TRACE(row.Name);
-      ExpectMessage(row.Call, row.Type, qmmText, row.Text);
+  void ExpectText(std::initializer_list<Case> Cases) {
+    for (const Case& c : Cases) {
+      SCOPED_TRACE(c.Name);
+      ExpectMessage(c.Call, c.Type, qmmText, c.Text);
     }
   }
 };
@@ -203,13 +204,13 @@ TEST_F(ValueSends, StringLists) {
   TStringList two{"one", "two"};
   TStringList empty;
   const std::vector<std::string> vec = {"a", "", "c"};
-  struct ListRow {
+  struct Case {
     const char* Name;
     std::function<void(TQuillmarLogger&)> Call;
     std::int32_t Type;
     std::string Text, Details, TypeName;
   };
-  const std::vector<ListRow> rows = {
+  const Case kCases[] = {
       {"list", [&](auto& l) { l.Send("Items", two); }, qmmInfo, "Items", "one\r\ntwo\r\n",
        "TStringList"},
       {"empty list", [&](auto& l) { l.Send("None", empty); }, qmmInfo, "None", "", "TStringList"},
@@ -219,16 +220,16 @@ TEST_F(ValueSends, StringLists) {
       {"vector with type", [&](auto& l) { l.Send(qmmWarning, "V", vec); }, qmmWarning, "V",
        "a\r\n\r\nc\r\n", ""},
   };
-  for (const ListRow& row : rows) {
-    SCOPED_TRACE(row.Name);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
     Forget();
-    row.Call(Logger());
+    c.Call(Logger());
     const TQuillmarMessage m = Sent();
-    EXPECT_EQ(m.MsgType(), row.Type);
+    EXPECT_EQ(m.MsgType(), c.Type);
     EXPECT_EQ(m.MsgContent(), qmmStrings);
-    EXPECT_EQ(m.MsgText(), row.Text);
-    EXPECT_EQ(m.Details(), row.Details);
-    EXPECT_EQ(m.TypeName(), row.TypeName);
+    EXPECT_EQ(m.MsgText(), c.Text);
+    EXPECT_EQ(m.Details(), c.Details);
+    EXPECT_EQ(m.TypeName(), c.TypeName);
   }
 }
 

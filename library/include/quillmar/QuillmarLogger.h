@@ -34,6 +34,7 @@
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/QuillmarPlatform.h>
 #include <quillmar/ProfilingHandles.h>
+#include <quillmar/logger/SendTraits.h>
 #include <quillmar/rtl/Component.h>
 #include <quillmar/rtl/DynArray.h>
 #include <quillmar/rtl/Format.h>
@@ -47,9 +48,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -200,8 +204,16 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void LogWarning(std::string_view Msg, std::uint32_t EventID = 0, std::uint16_t Category = 0);
   void LogError(std::string_view Msg, std::uint32_t EventID = 0, std::uint16_t Category = 0);
 
-  // ---- The send families, one file each ----
+  // ---- The send families ----
+  //
+  // Each family's public operations are in a file of its own under
+  // quillmar/logger/, read here; its cores are in the private section below
+  // and compiled in the source file of the same name under src/logger/.
+  // Every send starts with `if (SendAllowed())`, inline, before anything is
+  // built. The files declare only public operations and may be read in any
+  // order.
 
+#define QUILLMAR_IN_LOGGER_CLASS
 #include <quillmar/logger/ValueSends.inc>
 #include <quillmar/logger/FlowSends.inc>
 #include <quillmar/logger/ScratchPadWrites.inc>
@@ -209,31 +221,8 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/MethodTracing.inc>
 #include <quillmar/logger/ColorSends.inc>
 #include <quillmar/logger/ArraySends.inc>
-
-  // ---- Scoped tracers and timers (QuillmarProfiling.h) ----
-
-  // A pooled method tracer for this logger: the enter message now (with
-  // Obj: "Class.Method", or "Class( Name ).Method" for any component), the
-  // timing message (tmoTiming) and the exit message when the handle goes.
-  // TraceMethodCollapse ends with qmmExitMethodCollapse. Obj is not owned
-  // and must outlive the handle.
-  IQuillmarMethodTracer TraceMethod(std::string_view MethodName,
-                                    TQuillmarTraceMethodOption Option = tmoTraceOnly,
-                                    TQuillmarTimingFormat TimingFormat = tfMilliseconds);
-  IQuillmarMethodTracer TraceMethod(const TObject* Obj, std::string_view MethodName,
-                                    TQuillmarTraceMethodOption Option = tmoTraceOnly,
-                                    TQuillmarTimingFormat TimingFormat = tfMilliseconds);
-  IQuillmarMethodTracer TraceMethodCollapse(std::string_view MethodName,
-                                            TQuillmarTraceMethodOption Option = tmoTraceOnly,
-                                            TQuillmarTimingFormat TimingFormat = tfMilliseconds);
-  IQuillmarMethodTracer TraceMethodCollapse(const TObject* Obj, std::string_view MethodName,
-                                            TQuillmarTraceMethodOption Option = tmoTraceOnly,
-                                            TQuillmarTimingFormat TimingFormat = tfMilliseconds);
-  // A pooled timer for this logger; by default it starts now and sends one
-  // qmmTiming message "<elapsed> - <Description>" when the handle goes.
-  IQuillmarTimer Timer(std::string_view Description,
-                       TQuillmarTimingFormat TimingFormat = tfMilliseconds, bool AutoStart = true,
-                       bool AutoStop = true);
+#include <quillmar/logger/ScopedProfiling.inc>
+#undef QUILLMAR_IN_LOGGER_CLASS
 
  protected:
   // The send pipeline every send ends in: stamps the message, offers it to
@@ -277,6 +266,105 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void ShutDownGlobal() noexcept;
   static void ReportNotifierFailure(const std::exception& E) noexcept;
   IQuillmarFreeNotifier* TakeLastNotifier() noexcept;
+
+  // ---- The send families' cores ----
+  // Callers have tested SendAllowed(); each family's are compiled in
+  // src/logger/<Family>.cpp.
+
+  // ValueSends.
+  static constexpr std::string_view kFmtLabel = "SendFmtMsg";
+  static constexpr char16_t CharUnit(char16_t Value) noexcept { return Value; }
+  static constexpr char16_t CharUnit(char Value) noexcept {
+    return static_cast<unsigned char>(Value);
+  }
+  static std::u16string_view WideView(const char16_t* Value) noexcept {
+    return Value != nullptr ? std::u16string_view(Value) : std::u16string_view();
+  }
+  void SendFormatted(std::int32_t MsgType, std::string_view Label, std::string_view Fmt,
+                     TFormatArgs Args);
+  // The error message that replaces a message whose Fmt did not fit its
+  // arguments: "<Label> Error: Format '<Fmt>' invalid or incompatible with
+  // argument".
+  void SendFormatError(std::string_view Label, std::string_view Fmt);
+  void SendStringValue(std::int32_t MsgType, std::string_view Msg, std::string_view Value);
+  void SendCharValue(std::int32_t MsgType, std::string_view Msg, char16_t Value);
+  void SendWideValue(std::int32_t MsgType, std::string_view Msg, std::u16string_view Value);
+  void SendIntegerValue(std::int32_t MsgType, std::string_view Msg, std::int64_t Value);
+  void SendCardinalValue(std::int32_t MsgType, std::string_view Msg, std::uint32_t Value,
+                         bool AsHex);
+  void SendExtendedValue(std::int32_t MsgType, std::string_view Msg, long double Value,
+                         std::int32_t Precision);
+  void SendBooleanValue(std::int32_t MsgType, std::string_view Msg, bool Expression);
+  void SendAssignedValue(std::int32_t MsgType, std::string_view Msg, const void* Value);
+  void SendCurrencyValue(std::int32_t MsgType, std::string_view Msg, Currency Value);
+  void SendDateTimeValue(std::int32_t MsgType, std::string_view Msg, TDateTime Value,
+                         std::string_view Fmt);
+  void SendCoordinates(std::int32_t MsgType, std::string_view Msg,
+                       std::initializer_list<std::int32_t> Values);
+
+  // FlowSends.
+  void SendCheckPoint();
+  void SendExceptionReport(std::string_view Msg, const std::exception& E);
+
+  // ScratchPadWrites. A write without a caption passes std::nullopt and
+  // gives "LineID@value"; one with a caption, even an empty one, gives
+  // "LineID@Msg = value".
+  using TCaption = std::optional<std::string_view>;
+  void WriteText(std::string_view LineID, TCaption Msg, std::string_view Value);
+  void WriteFormatted(std::string_view LineID, std::string_view Fmt, TFormatArgs Args);
+  void WriteInteger(std::string_view LineID, TCaption Msg, std::int64_t Value);
+  void WriteCardinal(std::string_view LineID, TCaption Msg, std::uint32_t Value, bool AsHex);
+  void WriteExtended(std::string_view LineID, TCaption Msg, long double Value, int Precision);
+  void WriteCoordinates(std::string_view LineID, TCaption Msg,
+                        std::initializer_list<std::int32_t> Values);
+  void WriteCurrencyValue(std::string_view LineID, TCaption Msg, Currency Value);
+  void WriteDateTimeValue(std::string_view LineID, TCaption Msg, TDateTime Value,
+                          std::string_view Fmt);
+  // These two have no captionless form of their own: an empty Msg is none.
+  void WriteBoolean(std::string_view LineID, std::string_view Msg, bool Value);
+  void WriteColorValue(std::string_view LineID, std::string_view Msg, TColor Value);
+
+  // MethodTracing: the message of a form given an object.
+  void SendObjectMethod(std::int32_t MsgType, const TObject& Obj, std::string_view MethodName);
+
+  // KeySends.
+  void SendKeyValue(std::int32_t MsgType, std::string_view Msg, std::uint16_t Key,
+                    const TShiftState& Shift);
+
+  // ColorSends.
+  void SendColorValue(std::int32_t MsgType, std::string_view Msg, TColor Value);
+  void SendARGBValue(std::int32_t MsgType, std::string_view Msg, TAlphaColor Value);
+
+  // ArraySends. The element type of an array, as the spans and views arrive.
+  enum class TDynArrayKind : std::uint8_t {
+    Integer, Cardinal, Word, SmallInt, Byte, ShortInt, Int64, Single, Double, Boolean,
+    BooleanBytes, String
+  };
+  void SendArrayLines(std::int32_t MsgType, std::string_view Msg, TDynArrayKind Kind,
+                      const void* Data, std::size_t Count, std::int32_t Precision);
+  template <class T>
+  void SendArray(std::int32_t MsgType, std::string_view Msg, TDynArrayKind Kind,
+                 std::span<const T> Values, std::int32_t Precision = 0) {
+    SendArrayLines(MsgType, Msg, Kind, Values.data(), Values.size(), Precision);
+  }
+  void SendEnumValue(std::int32_t MsgType, std::string_view Msg, PTypeInfo EnumTypeInfo,
+                     std::int32_t Value);
+  void SendSetValue(std::int32_t MsgType, std::string_view Msg, PTypeInfo Info,
+                    const void* Value);
+  // The descriptor of a TSet<E> that was not declared with QUILLMAR_SET.
+  template <class E>
+  struct TSetOf {
+    static constexpr std::string_view Prefix = "set of ";
+    static constexpr std::string_view Element = TypeInfo<E>()->Name;
+    static constexpr auto Name = [] {
+      std::array<char, Prefix.size() + Element.size()> text{};
+      for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = i < Prefix.size() ? Prefix[i] : Element[i - Prefix.size()];
+      return text;
+    }();
+    static constexpr TTypeInfo Info =
+        SetType(std::string_view(Name.data(), Name.size()), TypeInfo<E>());
+  };
 
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made

@@ -41,7 +41,7 @@ void TQuillmarLogger::SendFormatError(std::string_view Label, std::string_view F
   error += " Error: Format '";
   error += Fmt;
   error += "' invalid or incompatible with argument";
-  SendError(error);
+  SendTextMsg(qmmError, error, {});
 }
 
 void TQuillmarLogger::SendStringValue(std::int32_t MsgType, std::string_view Msg,
@@ -128,14 +128,7 @@ void TQuillmarLogger::SendCoordinates(std::int32_t MsgType, std::string_view Msg
                                       std::initializer_list<std::int32_t> Values) {
   detail::TSendText text;
   std::string& out = BeginValue(text, Msg);
-  out += '(';
-  const char* separator = " ";
-  for (const std::int32_t value : Values) {
-    out += separator;
-    detail::AppendDecimal(out, value);
-    separator = ", ";
-  }
-  out += " )";
+  detail::AppendCoordinates(out, Values);
   SendTextMsg(MsgType, out, {});
 }
 

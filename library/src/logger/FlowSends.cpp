@@ -1,5 +1,5 @@
 // The flow family: checkpoints, exception reports and the assertion handler.
-// SendIf, the separators and Assert are one-line routes in the header.
+// SendIf, the separators and Assert are one-line routes in FlowSends.inc.
 #include "QuillmarAssertHandler.h"
 #include "QuillmarSendText.h"
 #include "platform/ModuleAddress.h"
@@ -43,8 +43,7 @@ std::string ExceptionDescription(const std::exception& E) {
 
 }  // namespace
 
-void TQuillmarLogger::AddCheckPoint() {
-  if (!SendAllowed()) return;
+void TQuillmarLogger::SendCheckPoint() {
   const std::int32_t counter = RaiseCheckPointCounter();
   detail::TSendText text;
   std::string& out = text.Text();
@@ -55,21 +54,11 @@ void TQuillmarLogger::AddCheckPoint() {
   SendTextMsg(qmmCheckPoint, out, {});
 }
 
-void TQuillmarLogger::SendException(const std::exception& E) {
-  if (!SendAllowed()) return;
-  InternalSend(qmmException, qmmText, E.what(), ExceptionDescription(E), ExceptionClassName(E));
-}
-
-void TQuillmarLogger::SendException(std::string_view Msg, const std::exception& E) {
-  if (!SendAllowed()) return;
+void TQuillmarLogger::SendExceptionReport(std::string_view Msg, const std::exception& E) {
   std::string text(Msg);
   if (!Msg.empty()) text += ": ";
   text += E.what();
   InternalSend(qmmException, qmmText, text, ExceptionDescription(E), ExceptionClassName(E));
-}
-
-void TQuillmarLogger::ExceptionHandler(TObject* /*Sender*/, const std::exception& E) {
-  SendException(E);
 }
 
 void QuillmarAssertHandler(std::string_view Message, std::string_view FileName, int LineNumber,

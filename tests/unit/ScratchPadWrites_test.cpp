@@ -19,7 +19,7 @@ namespace {
 
 using Call = std::function<void(TQuillmarLogger&)>;
 
-struct Row {
+struct Case {
   const char* Name;
   Call Send;
   std::string Text;
@@ -35,17 +35,17 @@ static_assert(!Writable<const char*, char>);
 static_assert(!Writable<const char*, std::uint64_t>);
 static_assert(!Writable<const char*, TColor>);
 
-class ScratchPadSends : public test::SendFixture {
+class ScratchPadWrites : public test::SendFixture {
  protected:
-  void ExpectLine(const Row& row) {
-    SCOPED_TRACE(row.Name);
-    ExpectMessage(row.Send, qmmScratchPad, qmmText, row.Text);
+  void ExpectLine(const Case& c) {
+    SCOPED_TRACE(c.Name);
+    ExpectMessage(c.Send, qmmScratchPad, qmmText, c.Text);
   }
 };
 
 // The calls people write reach the operation they mean, without casts.
-TEST_F(ScratchPadSends, OverloadsPickTheIntendedOperation) {
-  const std::vector<Row> rows = {
+TEST_F(ScratchPadWrites, OverloadsPickTheIntendedOperation) {
+  const Case kCases[] = {
       {"caption and int", [](auto& l) { l.Write("Counter", "Count", 5); }, "Counter@Count = 5"},
       {"int", [](auto& l) { l.Write("Position", 40); }, "Position@40"},
       {"string literal value", [](auto& l) { l.Write("X", "text"); }, "X@text"},
@@ -61,11 +61,11 @@ TEST_F(ScratchPadSends, OverloadsPickTheIntendedOperation) {
       {"long long", [](auto& l) { l.Write("X", 5LL); }, "X@5"},
       {"unsigned without AsHex", [](auto& l) { l.Write("X", 4000000000u); }, "X@4000000000"},
   };
-  for (const Row& row : rows) ExpectLine(row);
+  for (const Case& c : kCases) ExpectLine(c);
 }
 
-TEST_F(ScratchPadSends, TextAndIntegers) {
-  const std::vector<Row> rows = {
+TEST_F(ScratchPadWrites, TextAndIntegers) {
+  const Case kCases[] = {
       {"empty string", [](auto& l) { l.Write("X", ""); }, "X@"},
       {"empty caption", [](auto& l) { l.Write("X", "", 5); }, "X@ = 5"},
       {"empty line id", [](auto& l) { l.Write("", 5); }, "@5"},
@@ -87,11 +87,11 @@ TEST_F(ScratchPadSends, TextAndIntegers) {
       {"Cardinal caption hex", [](auto& l) { l.Write("X", "Max", 0xFFFFFFFFu, true); },
        "X@Max = $FFFFFFFF"},
   };
-  for (const Row& row : rows) ExpectLine(row);
+  for (const Case& c : kCases) ExpectLine(c);
 }
 
-TEST_F(ScratchPadSends, Extended) {
-  const std::vector<Row> rows = {
+TEST_F(ScratchPadWrites, Extended) {
+  const Case kCases[] = {
       {"pi", [](auto& l) { l.Write("Pi", 3.14159L, 2); }, "Pi@3.14"},
       {"grouped", [](auto& l) { l.Write("T", "Total", 1234567.891L, 1); },
        "T@Total = 1,234,567.9"},
@@ -101,11 +101,11 @@ TEST_F(ScratchPadSends, Extended) {
       {"precision 25", [](auto& l) { l.Write("X", "V", 1.0L / 3, 25); }, "X@V = 0.33"},
       {"precision 18", [](auto& l) { l.Write("X", 0.5L, 18); }, "X@0.500000000000000000"},
   };
-  for (const Row& row : rows) ExpectLine(row);
+  for (const Case& c : kCases) ExpectLine(c);
 }
 
-TEST_F(ScratchPadSends, Boolean) {
-  const std::vector<Row> rows = {
+TEST_F(ScratchPadWrites, Boolean) {
+  const Case kCases[] = {
       {"true", [](auto& l) { l.Write("Flag", true); }, "Flag@True"},
       {"false", [](auto& l) { l.Write("Flag", false); }, "Flag@False"},
       {"caption", [](auto& l) { l.Write("Flag", "Ready", false); }, "Flag@Ready = False"},
@@ -113,13 +113,13 @@ TEST_F(ScratchPadSends, Boolean) {
       {"caption with equals", [](auto& l) { l.Write("Flag", "Done=", false); }, "Flag@Done= False"},
       {"empty caption has no blank", [](auto& l) { l.Write("Flag", "", true); }, "Flag@True"},
   };
-  for (const Row& row : rows) ExpectLine(row);
+  for (const Case& c : kCases) ExpectLine(c);
 }
 
-TEST_F(ScratchPadSends, ColourMoneyDateAndGeometry) {
+TEST_F(ScratchPadWrites, ColourMoneyDateAndGeometry) {
   const TDateTime day = EncodeDate(2024, 3, 5);
   const TDateTime afternoon = TDateTime(day.Value + EncodeTime(13, 45, 30, 0).Value);
-  const std::vector<Row> rows = {
+  const Case kCases[] = {
       {"clNone, empty caption", [](auto& l) { l.WriteColor("C", "", clNone); },
        "C@clNone( 255, 255, 255 )"},
       {"clRed with caption", [](auto& l) { l.WriteColor("Back", "Fill", clRed); },
@@ -147,10 +147,10 @@ TEST_F(ScratchPadSends, ColourMoneyDateAndGeometry) {
       {"rect caption", [](auto& l) { l.Write("R", "Client", TRect{0, 0, -1, 5}); },
        "R@Client = ( 0, 0, -1, 5 )"},
   };
-  for (const Row& row : rows) ExpectLine(row);
+  for (const Case& c : kCases) ExpectLine(c);
 }
 
-TEST_F(ScratchPadSends, DateTimeFormatOfTheLoggerUnlessOneIsGiven) {
+TEST_F(ScratchPadWrites, DateTimeFormatOfTheLoggerUnlessOneIsGiven) {
   const TDateTime day = EncodeDate(2024, 3, 5);
   Logger().SetDateTimeFormat("dd.mm.yyyy");
   ExpectLine({"logger's format", [&](auto& l) { l.WriteDateTime("D", day); }, "D@05.03.2024"});
@@ -158,19 +158,19 @@ TEST_F(ScratchPadSends, DateTimeFormatOfTheLoggerUnlessOneIsGiven) {
               "D@Day = 2024"});
 }
 
-TEST_F(ScratchPadSends, FormattedLine) {
+TEST_F(ScratchPadWrites, FormattedLine) {
   const std::vector<TVarRec> args = {"three", 9};
-  const std::vector<Row> rows = {
+  const Case kCases[] = {
       {"braced", [](auto& l) { l.Write("Status", "%s of %d", {"three", 9}); }, "Status@three of 9"},
       {"span", [&](auto& l) { l.Write("Status", "%s of %d", args); }, "Status@three of 9"},
       {"no arguments", [](auto& l) { l.Write("S", "100%%", {}); }, "S@100%"},
   };
-  for (const Row& row : rows) ExpectLine(row);
+  for (const Case& c : kCases) ExpectLine(c);
 }
 
 // A format that does not fit its arguments sends the error instead of the
 // line update.
-TEST_F(ScratchPadSends, FormatErrorIsReportedInsteadOfTheLine) {
+TEST_F(ScratchPadWrites, FormatErrorIsReportedInsteadOfTheLine) {
   const std::vector<std::pair<Call, std::string>> rows = {
       {[](auto& l) { l.Write("X", "%d items", {"many"}); }, "%d items"},
       {[](auto& l) { l.Write("X", "%s and %s", {"one"}); }, "%s and %s"},
@@ -190,7 +190,7 @@ TEST_F(ScratchPadSends, FormatErrorIsReportedInsteadOfTheLine) {
   }
 }
 
-TEST_F(ScratchPadSends, NumbersFollowTheFormatSettings) {
+TEST_F(ScratchPadWrites, NumbersFollowTheFormatSettings) {
   TFormatSettings german = TFormatSettings::UnitedStates();
   german.DecimalSeparator = ",";
   german.ThousandSeparator = ".";
@@ -200,7 +200,7 @@ TEST_F(ScratchPadSends, NumbersFollowTheFormatSettings) {
 
 // Neither a disabled logger nor a disabled manager sends or formats
 // anything: not even the format error.
-TEST_F(ScratchPadSends, DisabledSendsNothing) {
+TEST_F(ScratchPadWrites, DisabledSendsNothing) {
   const std::vector<Call> calls = {
       [](auto& l) { l.Write("X", "text"); },
       [](auto& l) { l.Write("X", "C", 5); },

@@ -1,14 +1,16 @@
 // Method tracing against the whole message the recording dispatcher
-// received, and the routing of the object and result forms through the
-// simpler forms' virtual slots.
+// received, and which virtual slots the object and result forms pass
+// through.
 #include "support/SendFixture.h"
 
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarTransports.h>
 #include <quillmar/rtl/Variant.h>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,7 +30,7 @@ class TButton : public TComponent {
 
 using Call = std::function<void(TQuillmarLogger&)>;
 
-struct Row {
+struct Case {
   const char* Name;
   Call Send;
   std::int32_t Type;
@@ -36,17 +38,17 @@ struct Row {
   std::string TypeName;
 };
 
-class MethodSends : public test::SendFixture {
+class MethodTracing : public test::SendFixture {
  protected:
-  MethodSends() { FButton1.SetName("Button1"); }
+  MethodTracing() { FButton1.SetName("Button1"); }
 
   TExpression FExpression;
   TButton FButton1;
   TButton FUnnamed;
 };
 
-TEST_F(MethodSends, EnterAndExitMessages) {
-  const std::vector<Row> rows = {
+TEST_F(MethodTracing, EnterAndExitMessages) {
+  const Case kCases[] = {
       {"enter", [](auto& l) { l.EnterMethod("ProcessOrder"); }, qmmEnterMethod, "ProcessOrder", ""},
       {"exit", [](auto& l) { l.ExitMethod("ProcessOrder"); }, qmmExitMethod, "ProcessOrder", ""},
       {"collapse", [](auto& l) { l.ExitMethodCollapse("ProcessOrder"); }, qmmExitMethodCollapse,
@@ -75,15 +77,15 @@ TEST_F(MethodSends, EnterAndExitMessages) {
       {"Boolean result", [](auto& l) { l.ExitMethodCollapse(nullptr, "Done", true); },
        qmmExitMethodCollapse, "Done = True", ""},
   };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.Name);
-    ExpectMessage(row.Send, row.Type, qmmText, row.Text, "", row.TypeName);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ExpectMessage(c.Send, c.Type, qmmText, c.Text, "", c.TypeName);
   }
 }
 
 // A result without a text (an array) fails the conversion: the error
 // reaches the caller and nothing is sent.
-TEST_F(MethodSends, ResultWithoutTextRaises) {
+TEST_F(MethodTracing, ResultWithoutTextRaises) {
   const Variant array = VarArrayCreate({1, 3}, varInteger);
   EXPECT_THROW(Logger().ExitMethod(&FExpression, "Items", array), EVariantTypeCastError);
   EXPECT_TRUE(SentMessages().empty());
@@ -112,7 +114,7 @@ class TRecordingLogger : public TQuillmarLogger {
   }
 };
 
-TEST_F(MethodSends, ObjectAndResultFormsGoThroughTheVirtualSlots) {
+TEST_F(MethodTracing, ObjectAndResultFormsGoThroughTheVirtualSlots) {
   TRecordingLogger logger;
   logger.SetEnabled(true);
   logger.EnterMethod(nullptr, "A");
@@ -124,7 +126,91 @@ TEST_F(MethodSends, ObjectAndResultFormsGoThroughTheVirtualSlots) {
   EXPECT_TRUE(SentMessages().empty());
 }
 
-TEST_F(MethodSends, DisabledSendsNothing) {
+// Records every slot a call passes through and lets each do its work.
+class TTracingLogger : public TQuillmarLogger {
+ public:
+  void EnterMethod(std::string_view MethodName) override {
+    Slot("Enter", MethodName);
+    TQuillmarLogger::EnterMethod(MethodName);
+  }
+  void EnterMethod(const TObject* Obj, std::string_view MethodName) override {
+    Slot("EnterObj", MethodName);
+    TQuillmarLogger::EnterMethod(Obj, MethodName);
+  }
+  void ExitMethod(std::string_view MethodName) override {
+    Slot("Exit", MethodName);
+    TQuillmarLogger::ExitMethod(MethodName);
+  }
+  void ExitMethod(const TObject* Obj, std::string_view MethodName) override {
+    Slot("ExitObj", MethodName);
+    TQuillmarLogger::ExitMethod(Obj, MethodName);
+  }
+  void ExitMethod(const TObject* Obj, std::string_view MethodName, const Variant& Result) override {
+    Slot("ExitResult", MethodName);
+    TQuillmarLogger::ExitMethod(Obj, MethodName, Result);
+  }
+  void ExitMethodCollapse(std::string_view MethodName) override {
+    Slot("Collapse", MethodName);
+    TQuillmarLogger::ExitMethodCollapse(MethodName);
+  }
+  void ExitMethodCollapse(const TObject* Obj, std::string_view MethodName) override {
+    Slot("CollapseObj", MethodName);
+    TQuillmarLogger::ExitMethodCollapse(Obj, MethodName);
+  }
+  void ExitMethodCollapse(const TObject* Obj, std::string_view MethodName,
+                          const Variant& Result) override {
+    Slot("CollapseResult", MethodName);
+    TQuillmarLogger::ExitMethodCollapse(Obj, MethodName, Result);
+  }
+
+  std::vector<std::string> Slots;
+
+ private:
+  void Slot(std::string_view Name, std::string_view Text) {
+    Slots.push_back(std::string(Name) + " " + std::string(Text));
+  }
+};
+
+// A form given an object sends its message itself; only a null object goes
+// on to the one-argument slot, and a result form always goes on to the
+// two-argument slot, object or not.
+TEST_F(MethodTracing, ObjectFormsSendWithoutTheOneArgumentSlot) {
+  struct Case {
+    const char* Name;
+    std::function<void(TTracingLogger&)> Call;
+    std::vector<std::string> Slots;
+    std::string Text;
+  };
+  const Case kCases[] = {
+      {"enter with an object", [&](auto& l) { l.EnterMethod(&FButton1, "Click"); },
+       {"EnterObj Click"}, "TButton( Button1 ).Click"},
+      {"exit with an object", [&](auto& l) { l.ExitMethod(&FExpression, "Parse"); },
+       {"ExitObj Parse"}, "TExpression.Parse"},
+      {"collapse with an object", [&](auto& l) { l.ExitMethodCollapse(&FUnnamed, "Click"); },
+       {"CollapseObj Click"}, "TButton.Click"},
+      {"exit with an object and a result",
+       [&](auto& l) { l.ExitMethod(&FExpression, "Evaluate", 42); },
+       {"ExitResult Evaluate", "ExitObj Evaluate = 42"}, "TExpression.Evaluate = 42"},
+      {"collapse with an object and a result",
+       [&](auto& l) { l.ExitMethodCollapse(&FButton1, "Caption", "OK"); },
+       {"CollapseResult Caption", "CollapseObj Caption = OK"}, "TButton( Button1 ).Caption = OK"},
+      {"enter with a null object", [](auto& l) { l.EnterMethod(nullptr, "A"); },
+       {"EnterObj A", "Enter A"}, "A"},
+      {"exit with a null object and a result", [](auto& l) { l.ExitMethod(nullptr, "C", 1); },
+       {"ExitResult C", "ExitObj C = 1", "Exit C = 1"}, "C = 1"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    Forget();
+    TTracingLogger logger;
+    logger.UseConnection(std::make_unique<TQuillmarCopyDataConnection>());
+    c.Call(logger);
+    EXPECT_EQ(logger.Slots, c.Slots);
+    EXPECT_EQ(Sent().MsgText(), c.Text);
+  }
+}
+
+TEST_F(MethodTracing, DisabledSendsNothing) {
   const std::vector<Call> calls = {
       [](auto& l) { l.EnterMethod("M"); },
       [&](auto& l) { l.EnterMethod(&FButton1, "M"); },

@@ -41,13 +41,7 @@ std::string ChannelLines(std::initializer_list<int> Channels) {
 
 }  // namespace
 
-void TQuillmarLogger::SendColor(std::string_view Msg, TColor Value) {
-  if (!SendAllowed()) return;
-  SendColor(qmmInfo, Msg, Value);
-}
-
-void TQuillmarLogger::SendColor(std::int32_t MsgType, std::string_view Msg, TColor Value) {
-  if (!SendAllowed()) return;
+void TQuillmarLogger::SendColorValue(std::int32_t MsgType, std::string_view Msg, TColor Value) {
   const TColor rgb = ColorToRGB(Value);
   const int r = GetRValue(rgb);
   const int g = GetGValue(rgb);
@@ -56,13 +50,7 @@ void TQuillmarLogger::SendColor(std::int32_t MsgType, std::string_view Msg, TCol
                ChannelLines({r, g, b}), "TColor");
 }
 
-void TQuillmarLogger::SendColorARGB(std::string_view Msg, TAlphaColor Value) {
-  if (!SendAllowed()) return;
-  SendColorARGB(qmmInfo, Msg, Value);
-}
-
-void TQuillmarLogger::SendColorARGB(std::int32_t MsgType, std::string_view Msg, TAlphaColor Value) {
-  if (!SendAllowed()) return;
+void TQuillmarLogger::SendARGBValue(std::int32_t MsgType, std::string_view Msg, TAlphaColor Value) {
   const int a = static_cast<int>((Value >> 24) & 0xFF);
   const int r = static_cast<int>((Value >> 16) & 0xFF);
   const int g = static_cast<int>((Value >> 8) & 0xFF);

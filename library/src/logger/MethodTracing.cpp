@@ -1,6 +1,7 @@
-// Method tracing: enter and exit messages. The forms with an object or a
-// result build their text and pass it on through the simpler forms' virtual
-// slots, so a logger class that overrides a simple form sees every trace.
+// Method tracing: enter and exit messages. A form given no object goes on
+// through the one-argument form's virtual slot, and a result form through
+// the two-argument form's, so a logger class that overrides those slots sees
+// those traces; a form given an object sends its message itself.
 #include <quillmar/QuillmarLogger.h>
 
 #include <string>
@@ -28,49 +29,49 @@ std::string MethodResultText(std::string_view MethodName, const Variant& Result)
 
 }  // namespace
 
+void TQuillmarLogger::SendObjectMethod(std::int32_t MsgType, const TObject& Obj,
+                                       std::string_view MethodName) {
+  SendTextMsg(MsgType, QualifiedMethodName(Obj, MethodName), Obj.ClassName());
+}
+
 void TQuillmarLogger::EnterMethod(std::string_view MethodName) {
-  if (!SendAllowed()) return;
-  SendTextMsg(qmmEnterMethod, MethodName, {});
+  if (SendAllowed()) SendTextMsg(qmmEnterMethod, MethodName, {});
 }
 
 void TQuillmarLogger::EnterMethod(const TObject* Obj, std::string_view MethodName) {
   if (!SendAllowed()) return;
   if (Obj == nullptr) return EnterMethod(MethodName);
-  SendTextMsg(qmmEnterMethod, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+  SendObjectMethod(qmmEnterMethod, *Obj, MethodName);
 }
 
 void TQuillmarLogger::ExitMethod(std::string_view MethodName) {
-  if (!SendAllowed()) return;
-  SendTextMsg(qmmExitMethod, MethodName, {});
+  if (SendAllowed()) SendTextMsg(qmmExitMethod, MethodName, {});
 }
 
 void TQuillmarLogger::ExitMethod(const TObject* Obj, std::string_view MethodName) {
   if (!SendAllowed()) return;
   if (Obj == nullptr) return ExitMethod(MethodName);
-  SendTextMsg(qmmExitMethod, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+  SendObjectMethod(qmmExitMethod, *Obj, MethodName);
 }
 
 void TQuillmarLogger::ExitMethod(const TObject* Obj, std::string_view MethodName,
                                  const Variant& Result) {
-  if (!SendAllowed()) return;
-  ExitMethod(Obj, MethodResultText(MethodName, Result));
+  if (SendAllowed()) ExitMethod(Obj, MethodResultText(MethodName, Result));
 }
 
 void TQuillmarLogger::ExitMethodCollapse(std::string_view MethodName) {
-  if (!SendAllowed()) return;
-  SendTextMsg(qmmExitMethodCollapse, MethodName, {});
+  if (SendAllowed()) SendTextMsg(qmmExitMethodCollapse, MethodName, {});
 }
 
 void TQuillmarLogger::ExitMethodCollapse(const TObject* Obj, std::string_view MethodName) {
   if (!SendAllowed()) return;
   if (Obj == nullptr) return ExitMethodCollapse(MethodName);
-  SendTextMsg(qmmExitMethodCollapse, QualifiedMethodName(*Obj, MethodName), Obj->ClassName());
+  SendObjectMethod(qmmExitMethodCollapse, *Obj, MethodName);
 }
 
 void TQuillmarLogger::ExitMethodCollapse(const TObject* Obj, std::string_view MethodName,
                                          const Variant& Result) {
-  if (!SendAllowed()) return;
-  ExitMethodCollapse(Obj, MethodResultText(MethodName, Result));
+  if (SendAllowed()) ExitMethodCollapse(Obj, MethodResultText(MethodName, Result));
 }
 
 }  // namespace quillmar
