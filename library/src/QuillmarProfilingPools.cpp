@@ -1,5 +1,6 @@
-// The profiler pools: claim the first available profiler under the pool's
-// lock, grow by one only when every profiler is in use, never shrink.
+// The profiler pools: claim the first available profiler, grow by one only
+// when every profiler is in use, never shrink. Claims take no lock, so
+// threads tracing at once do not queue on the pool.
 #include <quillmar/QuillmarProfiling.h>
 
 #include <algorithm>
@@ -30,17 +31,22 @@ TQuillmarProfiler& TQuillmarProfilerPool::AddProfiler() {
   std::unique_ptr<TQuillmarProfiler> profiler = CreateProfiler();
   profiler->SetState(psRequested);
   std::lock_guard lock(FLock);
+  FList.reserve(FList.size() + 1);  // may throw: before the chain changes
+  TQuillmarProfiler* added = profiler.get();
   FList.push_back(std::move(profiler));
-  return *FList.back();
+  // Release: a claim that reaches it sees it made.
+  if (FLast != nullptr)
+    FLast->FNext.store(added, std::memory_order_release);
+  else
+    FFirst.store(added, std::memory_order_release);
+  FLast = added;
+  return *added;
 }
 
 TQuillmarProfiler* TQuillmarProfilerPool::FindAvailableProfiler() {
-  std::lock_guard lock(FLock);
-  for (const auto& profiler : FList) {
-    if (!profiler->InUse()) {
-      profiler->SetState(psRequested);
-      return profiler.get();
-    }
+  for (TQuillmarProfiler* p = FFirst.load(std::memory_order_acquire); p != nullptr;
+       p = p->FNext.load(std::memory_order_acquire)) {
+    if (p->TryClaim()) return p;
   }
   return nullptr;
 }
@@ -60,9 +66,14 @@ TQuillmarProfiler& TQuillmarProfilerPool::RequestProfiler(TQuillmarLogger* Logge
 
 void TQuillmarProfilerPool::ShutDown() noexcept {
   std::lock_guard lock(FLock);
-  // Destroying a profiler withdraws its registrations. One in use stays
-  // for the handle that will release it.
-  std::erase_if(FList, [](const auto& p) { return !p->InUse(); });
+  // Claimed while it withdraws, so no request uses it meanwhile. None is
+  // freed: a claim on another thread may be reading it. One in use keeps
+  // its registration for the handle that will release it.
+  for (const auto& profiler : FList) {
+    if (!profiler->TryClaim()) continue;
+    profiler->Withdraw();
+    profiler->SetState(psAvailable);
+  }
 }
 
 // ---- Method tracers ----

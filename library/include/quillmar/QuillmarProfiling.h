@@ -30,8 +30,10 @@
 // logger through, and each tracer's release takes its emptied entry off.
 // Nothing a release does can throw out of the handle's destructor.
 //
-// Threads: the pools and the stack each guard their list with a lock; any
-// thread may trace through any logger. A claimed object belongs to the
+// Threads: any thread may trace through any logger. A pool claims its
+// first available object without a lock (an atomic claim on each object in
+// the pool's order) and takes its lock only to grow; the stack guards its
+// list with a lock. A claimed object belongs to the
 // thread that holds its handle. The stack is one for the whole process, so
 // the entries of tracers on different threads interleave on it; a tracer's
 // release takes off the topmost entry of its own logger (in one thread,
@@ -39,10 +41,10 @@
 //
 // Lifetime: the stack and the pools are made before the manager and the
 // global logger and shut down after them, at exit. Shut-down withdraws
-// every registration the pools and the stack hold with loggers still alive
-// and frees the objects that are not in use; an object still in use (a
-// handle held by a static object or by a thread that outlives main) stays
-// for its handle, and requests made after shut-down still work.
+// every registration the pools and the stack hold with loggers still alive;
+// the pooled objects themselves stay, so that a handle held by a static
+// object or by a thread that outlives main still ends its work, and
+// requests made after shut-down still work.
 #pragma once
 
 #include <quillmar/ProfilingHandles.h>
@@ -163,6 +165,15 @@ class TQuillmarProfiler : public TQuillmarProfilingObject, public IQuillmarFreeN
   void SetState(TQuillmarProfilerState Value) noexcept {
     FState.store(Value, std::memory_order_release);
   }
+  // psAvailable to psRequested, for one thread only; the acquire pairs
+  // with the release that made it available, so the last use's writes are
+  // seen.
+  bool TryClaim() noexcept {
+    TQuillmarProfilerState expected = psAvailable;
+    return FState.load(std::memory_order_relaxed) == psAvailable &&
+           FState.compare_exchange_strong(expected, psRequested, std::memory_order_acquire,
+                                          std::memory_order_relaxed);
+  }
   // Puts the profiler back in the pool without Leave: after a request or
   // an Enter that failed.
   void Abandon() noexcept;
@@ -176,6 +187,9 @@ class TQuillmarProfiler : public TQuillmarProfilingObject, public IQuillmarFreeN
   // The logger registered last while it lives, else null: a request with
   // the same logger as before then takes no lock.
   std::atomic<TQuillmarLogger*> FLastRegistered{nullptr};
+  // The next profiler of the pool, in the pool's order; set once, when
+  // that one is added.
+  std::atomic<TQuillmarProfiler*> FNext{nullptr};
 };
 
 class TQuillmarMethodTracer : public TQuillmarProfiler {
@@ -261,11 +275,16 @@ class TQuillmarProfilerPool : public TQuillmarProfilingObject {
   friend struct detail::TProfilingUnit;
   TQuillmarProfiler* FindAvailableProfiler();
   TQuillmarProfiler& AddProfiler();
-  // Frees the profilers not in use, after withdrawing their registrations.
+  // Withdraws the registrations of the profilers not in use.
   void ShutDown() noexcept;
 
+  // Claims walk the chain FFirst, FNext... without the lock; it only ever
+  // grows at its end, and no profiler leaves it before the pool goes.
+  // The lock guards FList (which owns the profilers), FLast and growth.
   mutable std::mutex FLock;
   std::vector<std::unique_ptr<TQuillmarProfiler>> FList;
+  std::atomic<TQuillmarProfiler*> FFirst{nullptr};
+  TQuillmarProfiler* FLast = nullptr;
 };
 
 class TQuillmarMethodTracerPool : public TQuillmarProfilerPool {
