@@ -72,10 +72,7 @@ BENCHMARK(BM_TracerEnabled);
 void BM_StackPushPop(benchmark::State& state) {
   TQuillmarLogger& logger = SharedLogger();
   TQuillmarStack& stack = LoggerStack();
-  for (auto _ : state) {
-    stack.Push(logger);
-    stack.Withdraw(&logger);
-  }
+  for (auto _ : state) stack.Withdraw(stack.Push(logger));
 }
 BENCHMARK(BM_StackPushPop)->Name("StackPushPop/threads:1")->Threads(1)->UseRealTime();
 BENCHMARK(BM_StackPushPop)->Name("StackPushPop/threads:4")->Threads(4)->UseRealTime();

@@ -14,7 +14,7 @@ void TQuillmarStack::ThrowError(std::string Message) const {
   throw EQuillmarStackException(std::move(Message));
 }
 
-void TQuillmarStack::Push(TQuillmarLogger& Logger) {
+TQuillmarStack::TTicket TQuillmarStack::Push(TQuillmarLogger& Logger) {
   std::lock_guard lock(FLock);
   FList.reserve(FList.size() + 1);
   if (std::find(FRegistered.begin(), FRegistered.end(), &Logger) == FRegistered.end()) {
@@ -22,7 +22,8 @@ void TQuillmarStack::Push(TQuillmarLogger& Logger) {
     Logger.AddNotifier(this);
     FRegistered.push_back(&Logger);
   }
-  FList.push_back(&Logger);
+  FList.push_back({&Logger, FNextTicket});
+  return FNextTicket++;
 }
 
 TQuillmarLogger* TQuillmarStack::Pop() {
@@ -31,7 +32,7 @@ TQuillmarLogger* TQuillmarStack::Pop() {
     lock.unlock();
     RaiseError(kLoggerStackEmpty, "Pop");
   }
-  TQuillmarLogger* top = FList.back();
+  TQuillmarLogger* top = FList.back().Logger;
   FList.pop_back();
   return top;
 }
@@ -42,7 +43,7 @@ TQuillmarLogger* TQuillmarStack::Peek() const {
     lock.unlock();
     RaiseError(kLoggerStackEmpty, "Peek");
   }
-  return FList.back();
+  return FList.back().Logger;
 }
 
 int TQuillmarStack::Count() const {
@@ -52,10 +53,22 @@ int TQuillmarStack::Count() const {
 
 bool TQuillmarStack::Withdraw(const TQuillmarLogger* Logger) noexcept {
   std::lock_guard lock(FLock);
-  const auto it = std::find(FList.rbegin(), FList.rend(), Logger);
+  const auto it = std::find_if(FList.rbegin(), FList.rend(),
+                               [Logger](const TEntry& e) { return e.Logger == Logger; });
   if (it == FList.rend()) return false;
   FList.erase(std::next(it).base());
   return true;
+}
+
+TQuillmarStack::TWithdrawn TQuillmarStack::Withdraw(TTicket Ticket) noexcept {
+  std::lock_guard lock(FLock);
+  // Nested scopes on one thread leave their entry on top: search from there.
+  const auto it = std::find_if(FList.rbegin(), FList.rend(),
+                               [Ticket](const TEntry& e) { return e.Ticket <= Ticket; });
+  if (it == FList.rend() || it->Ticket != Ticket) return TWithdrawn::None;
+  const bool emptied = it->Logger == nullptr;
+  FList.erase(std::next(it).base());
+  return emptied ? TWithdrawn::EmptiedEntry : TWithdrawn::Entry;
 }
 
 void TQuillmarStack::FreeNotify(TQuillmarLogger& Logger) {
@@ -63,9 +76,9 @@ void TQuillmarStack::FreeNotify(TQuillmarLogger& Logger) {
   {
     std::lock_guard lock(FLock);
     std::erase(FRegistered, &Logger);
-    for (TQuillmarLogger*& entry : FList) {
-      if (entry == &Logger) {
-        entry = nullptr;
+    for (TEntry& entry : FList) {
+      if (entry.Logger == &Logger) {
+        entry.Logger = nullptr;
         stood = true;
       }
     }

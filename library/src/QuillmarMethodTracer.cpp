@@ -5,6 +5,8 @@
 
 #include "QuillmarProfilingUnit.h"
 
+#include <utility>
+
 namespace quillmar {
 namespace {
 
@@ -26,8 +28,7 @@ void TQuillmarMethodTracer::Enter() {
   TQuillmarLogger& logger = RequireLogger("Enter");
   if (FOption == tmoTiming) FStart = ReadCounter();
   if (FObj != nullptr) QualifyMethodText(*FObj, FMethodText);
-  Stack().Push(logger);
-  FPushed = true;
+  FTicket = Stack().Push(logger);
   logger.EnterMethod(FMethodText);
 }
 
@@ -43,16 +44,14 @@ void TQuillmarMethodTracer::Leave() {
     logger.ExitMethodCollapse(FMethodText);
   else
     logger.ExitMethod(FMethodText);
-  Stack().Withdraw(&logger);
-  FPushed = false;
+  Stack().Withdraw(std::exchange(FTicket, 0));
 }
 
 // Also after a failed Leave, so that no later use sees this use's object
-// or text, and the stack keeps no entry for a use that has ended (an entry
-// emptied because its logger was destroyed is the one taken off then).
+// or text, and the stack keeps no entry for a use that has ended (also one
+// emptied because its logger was destroyed).
 void TQuillmarMethodTracer::Reset() noexcept {
-  if (FPushed) Stack().Withdraw(Logger());
-  FPushed = false;
+  if (FTicket != 0) Stack().Withdraw(std::exchange(FTicket, 0));
   FCollapse = false;
   FObj = nullptr;
   FMethodText.clear();  // keeps its capacity for the next use

@@ -2,6 +2,8 @@
 // and the steps of one use (acquire, enter, leave, release).
 #include <quillmar/QuillmarProfiling.h>
 
+#include "QuillmarProfilingUnit.h"
+
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -115,6 +117,18 @@ void TQuillmarProfiler::Abandon() noexcept {
 namespace detail {
 
 void ReleaseProfiler(TQuillmarProfiler& Profiler) noexcept { Profiler.Release(); }
+
+// As a tracer's release would: an entry emptied by its logger's
+// destruction is reported, and nothing touches the logger.
+void ReleaseStackEntry(std::uint64_t Ticket) noexcept {
+  if (TProfilingUnit::Instance().Stack.Withdraw(Ticket) != TQuillmarStack::TWithdrawn::EmptiedEntry)
+    return;
+  try {
+    ReportToGlobalLogger(EQuillmarProfilingException(std::string(kTracingCollapsed) +
+                                                     " (TQuillmarMethodTracer.Leave)"));
+  } catch (...) {
+  }
+}
 
 }  // namespace detail
 

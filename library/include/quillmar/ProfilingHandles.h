@@ -15,6 +15,11 @@
 //     ...  // every path out of Load, exceptions included, sends the exit
 //   }
 //
+// A trace begun while its logger cannot send (it or the manager is
+// disabled) takes no pooled tracer: its handle only keeps the logger on the
+// logger stack for the scope, and it stays silent even if the logger is
+// enabled before the scope ends.
+//
 // Threads: a handle belongs to the thread that made it until it is moved;
 // different handles may be used on different threads at once.
 #pragma once
@@ -31,6 +36,9 @@ class TQuillmarMethodTracer;
 class TQuillmarTimer;
 class TQuillmarMethodTracerPool;
 class TQuillmarTimerPool;
+class TQuillmarLogger;
+class TObject;
+class IQuillmarMethodTracer;
 
 // What a method tracer sends: the enter and exit messages only, or also the
 // elapsed time (a qmmTiming message right before the exit).
@@ -49,17 +57,23 @@ namespace detail {
 
 // Ends the use of a profiler; never throws (QuillmarProfilers.cpp).
 void ReleaseProfiler(TQuillmarProfiler& Profiler) noexcept;
+// Takes a stack-only trace's entry off the logger stack; never throws.
+void ReleaseStackEntry(std::uint64_t Ticket) noexcept;
 
-// What both handles share: one engaged pointer, moved and never copied.
+// What both handles share: one engaged pooled profiler, or for a trace on
+// a logger that could not send, only the ticket of its logger-stack entry.
+// Moved, never copied.
 class TProfilerHandle {
  public:
   TProfilerHandle() noexcept = default;
   TProfilerHandle(TProfilerHandle&& Other) noexcept
-      : FProfiler(std::exchange(Other.FProfiler, nullptr)) {}
+      : FProfiler(std::exchange(Other.FProfiler, nullptr)),
+        FTicket(std::exchange(Other.FTicket, 0)) {}
   TProfilerHandle& operator=(TProfilerHandle&& Other) noexcept {
     if (this != &Other) {
       Release();
       FProfiler = std::exchange(Other.FProfiler, nullptr);
+      FTicket = std::exchange(Other.FTicket, 0);
     }
     return *this;
   }
@@ -71,17 +85,28 @@ class TProfilerHandle {
   // the destructor then do nothing.
   void Release() noexcept {
     if (FProfiler != nullptr) ReleaseProfiler(*std::exchange(FProfiler, nullptr));
+    if (FTicket != 0) ReleaseStackEntry(std::exchange(FTicket, 0));
   }
   // True until the handle is released or moved from.
-  bool Engaged() const noexcept { return FProfiler != nullptr; }
+  bool Engaged() const noexcept { return FProfiler != nullptr || FTicket != 0; }
 
  protected:
   explicit TProfilerHandle(TQuillmarProfiler& Profiler) noexcept : FProfiler(&Profiler) {}
+  explicit TProfilerHandle(std::uint64_t StackTicket) noexcept : FTicket(StackTicket) {}
   TQuillmarProfiler* Profiler() const noexcept { return FProfiler; }
 
  private:
   TQuillmarProfiler* FProfiler = nullptr;
+  std::uint64_t FTicket = 0;  // of a stack-only trace; 0: none
 };
+
+// TraceMethod on a logger that can send: a pooled tracer, entered.
+IQuillmarMethodTracer RequestTracer(TQuillmarLogger& Logger, const TObject* Obj,
+                                    std::string_view MethodName,
+                                    TQuillmarTraceMethodOption Option,
+                                    TQuillmarTimingFormat TimingFormat, bool Collapse);
+// TraceMethod on a logger that cannot send: only the logger-stack entry.
+IQuillmarMethodTracer StackOnlyTracer(TQuillmarLogger& Logger);
 
 }  // namespace detail
 
@@ -90,12 +115,20 @@ class [[nodiscard]] IQuillmarMethodTracer : public detail::TProfilerHandle {
  public:
   IQuillmarMethodTracer() noexcept = default;
 
-  // The tracer behind the handle; null when the handle is empty.
+  // The tracer behind the handle; null when the handle is empty or
+  // stack-only.
   TQuillmarMethodTracer* Tracer() const noexcept;
+  // True for a trace begun while its logger could not send: it stands on
+  // the logger stack and sends nothing, not even when the logger is enabled
+  // before it ends, so no exit ever arrives without its enter.
+  bool StackOnly() const noexcept { return Engaged() && Tracer() == nullptr; }
 
  private:
   friend class TQuillmarMethodTracerPool;
+  friend IQuillmarMethodTracer detail::StackOnlyTracer(TQuillmarLogger& Logger);
   explicit IQuillmarMethodTracer(TQuillmarMethodTracer& Tracer) noexcept;
+  explicit IQuillmarMethodTracer(std::uint64_t StackTicket) noexcept
+      : TProfilerHandle(StackTicket) {}
 };
 
 // A timer in use. Each Stop after a Start sends one qmmTiming message
@@ -125,6 +158,9 @@ class [[nodiscard]] IQuillmarTimer : public detail::TProfilerHandle {
 
  private:
   friend class TQuillmarTimerPool;
+class TQuillmarLogger;
+class TObject;
+class IQuillmarMethodTracer;
   explicit IQuillmarTimer(TQuillmarTimer& Timer) noexcept;
 };
 

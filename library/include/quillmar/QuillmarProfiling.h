@@ -213,7 +213,7 @@ class TQuillmarMethodTracer : public TQuillmarProfiler {
  private:
   friend class TQuillmarMethodTracerPool;
   bool FCollapse = false;
-  bool FPushed = false;  // this use stands on the logger stack
+  std::uint64_t FTicket = 0;  // of this use's stack entry; 0: none
   std::string FMethodText;
   const TObject* FObj = nullptr;  // not owned
   TQuillmarTraceMethodOption FOption = tmoTraceOnly;
@@ -333,7 +333,10 @@ class TQuillmarStack : public TQuillmarProfilingObject, public IQuillmarFreeNoti
   TQuillmarStack() = default;
   ~TQuillmarStack() override;
 
-  void Push(TQuillmarLogger& Logger);
+  // Each entry gets a ticket of its own, never reused, by which the
+  // scoped use that pushed it takes exactly that entry off again.
+  using TTicket = std::uint64_t;
+  TTicket Push(TQuillmarLogger& Logger);
   // Takes the top entry off; null for an entry whose logger was destroyed.
   TQuillmarLogger* Pop();
   // The top entry; null for an entry whose logger was destroyed.
@@ -341,10 +344,13 @@ class TQuillmarStack : public TQuillmarProfilingObject, public IQuillmarFreeNoti
   int Count() const;
   bool IsEmpty() const { return Count() == 0; }
 
-  // Takes off the topmost entry of Logger (null: of a destroyed logger);
-  // what a method tracer's release does, so that tracers on other threads
-  // keep their own entries. False when there is none.
+  // Takes off the topmost entry of Logger (null: of a destroyed logger).
+  // False when there is none.
   bool Withdraw(const TQuillmarLogger* Logger) noexcept;
+  // Takes off the entry of Ticket, wherever it stands, so that uses on
+  // other threads keep their own entries; what a tracer's release does.
+  enum class TWithdrawn : std::uint8_t { None, Entry, EmptiedEntry };
+  TWithdrawn Withdraw(TTicket Ticket) noexcept;
 
   // A logger that still stands on the stack is being destroyed: its
   // entries are emptied and EQuillmarStackException reports the collapse.
@@ -359,9 +365,14 @@ class TQuillmarStack : public TQuillmarProfilingObject, public IQuillmarFreeNoti
   // Takes back every registration with a logger; for the shut-down.
   void ShutDown() noexcept;
 
+  struct TEntry {
+    TQuillmarLogger* Logger;  // not owned; null: a destroyed logger
+    TTicket Ticket;
+  };
   mutable std::mutex FLock;
-  std::vector<TQuillmarLogger*> FList;        // not owned; null: a destroyed logger
+  std::vector<TEntry> FList;                  // tickets ascending
   std::vector<TQuillmarLogger*> FRegistered;  // loggers alive that know this stack
+  TTicket FNextTicket = 1;
 };
 
 // ---- The process-wide objects ----

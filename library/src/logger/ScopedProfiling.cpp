@@ -1,5 +1,6 @@
 // The logger's scoped tracers and timers: requests to the process-wide
-// pools with this logger.
+// pools with this logger, or for a tracer on a logger that cannot send,
+// only an entry on the logger stack.
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarProfiling.h>
 
@@ -13,30 +14,20 @@ TQuillmarTimerPool& Timers() { return detail::TProfilingUnit::Instance().Timers;
 
 }  // namespace
 
-IQuillmarMethodTracer TQuillmarLogger::TraceMethod(std::string_view MethodName,
-                                                   TQuillmarTraceMethodOption Option,
-                                                   TQuillmarTimingFormat TimingFormat) {
-  return Tracers().RequestProfiler(this, nullptr, MethodName, Option, TimingFormat, false);
+namespace detail {
+
+IQuillmarMethodTracer RequestTracer(TQuillmarLogger& Logger, const TObject* Obj,
+                                    std::string_view MethodName,
+                                    TQuillmarTraceMethodOption Option,
+                                    TQuillmarTimingFormat TimingFormat, bool Collapse) {
+  return Tracers().RequestProfiler(&Logger, Obj, MethodName, Option, TimingFormat, Collapse);
 }
 
-IQuillmarMethodTracer TQuillmarLogger::TraceMethod(const TObject* Obj, std::string_view MethodName,
-                                                   TQuillmarTraceMethodOption Option,
-                                                   TQuillmarTimingFormat TimingFormat) {
-  return Tracers().RequestProfiler(this, Obj, MethodName, Option, TimingFormat, false);
+IQuillmarMethodTracer StackOnlyTracer(TQuillmarLogger& Logger) {
+  return IQuillmarMethodTracer(TProfilingUnit::Instance().Stack.Push(Logger));
 }
 
-IQuillmarMethodTracer TQuillmarLogger::TraceMethodCollapse(std::string_view MethodName,
-                                                           TQuillmarTraceMethodOption Option,
-                                                           TQuillmarTimingFormat TimingFormat) {
-  return Tracers().RequestProfiler(this, nullptr, MethodName, Option, TimingFormat, true);
-}
-
-IQuillmarMethodTracer TQuillmarLogger::TraceMethodCollapse(const TObject* Obj,
-                                                           std::string_view MethodName,
-                                                           TQuillmarTraceMethodOption Option,
-                                                           TQuillmarTimingFormat TimingFormat) {
-  return Tracers().RequestProfiler(this, Obj, MethodName, Option, TimingFormat, true);
-}
+}  // namespace detail
 
 IQuillmarTimer TQuillmarLogger::Timer(std::string_view Description,
                                       TQuillmarTimingFormat TimingFormat, bool AutoStart,
