@@ -69,6 +69,42 @@ TEST_F(ProfilingCollapse, ALoggerDestroyedUnderATracerIsNeverCalledAgain) {
   }
 }
 
+// A silent trace holds nothing but its stack entry; its release must take
+// off exactly that entry without reaching the dead logger.
+TEST_F(ProfilingCollapse, ALoggerDestroyedUnderASilentTrace) {
+  struct Case {
+    const char* Name;
+    bool Successor;  // a newer logger stands above the emptied entry
+  };
+  const Case kCases[] = {{"alone", false}, {"under a newer logger's trace", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const auto reportsBefore = Reports().size();
+    auto doomed = std::make_unique<test::TWiredLogger>();
+    doomed->Logger.SetEnabled(false);
+    auto trace = doomed->Logger.TraceMethod("Work", tmoTiming);
+    ASSERT_TRUE(trace.StackOnly());
+    doomed.reset();
+    EXPECT_EQ(LoggerStack().Peek(), nullptr);
+    test::TWiredLogger successor;
+    IQuillmarMethodTracer newer;
+    if (c.Successor) newer = successor.Logger.TraceMethod("Next");
+    trace.Release();
+
+    EXPECT_EQ(LoggerStack().Count(), StackDepth() + (c.Successor ? 1 : 0));
+    if (c.Successor) {
+      EXPECT_EQ(LoggerStack().Peek(), &successor.Logger);
+    }
+    newer.Release();
+    const auto all = Reports();
+    EXPECT_THAT(
+        ClassesAndTexts({all.begin() + static_cast<std::ptrdiff_t>(reportsBefore), all.end()}),
+        ElementsAre(
+            Pair("EQuillmarStackException", kCollapsed + " (TQuillmarStack.FreeNotify)"),
+            Pair("EQuillmarProfilingException", kCollapsed + " (TQuillmarMethodTracer.Leave)")));
+  }
+}
+
 TEST_F(ProfilingCollapse, ALoggerDestroyedAfterItsTracersEndedReportsNothing) {
   {
     test::TWiredLogger done;

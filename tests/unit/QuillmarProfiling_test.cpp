@@ -155,13 +155,46 @@ TEST_F(Profiling, WhileDisabledATracerSendsNothingButStandsOnTheStack) {
     {
       auto trace = Logger().TraceMethod("Quiet", tmoTiming);
       auto timer = Logger().Timer("Quiet");
+      EXPECT_TRUE(trace.StackOnly());
+      EXPECT_EQ(MethodTracerPool().TotalInUse(), 0) << "no pooled tracer for a silent trace";
       EXPECT_EQ(LoggerStack().Count(), StackDepth() + 1);
       EXPECT_EQ(LoggerStack().Peek(), &Logger());
     }
+    EXPECT_EQ(LoggerStack().Count(), StackDepth());
     QuillmarManager->SetEnabled(true);
     Logger().SetEnabled(true);
   }
   EXPECT_TRUE(Sent().empty());
+}
+
+// The viewer must never see an exit whose enter was never sent.
+TEST_F(Profiling, ATraceBegunWhileDisabledStaysSilentOnceEnabled) {
+  using TStart = std::function<IQuillmarMethodTracer(TQuillmarLogger&)>;
+  struct Case {
+    const char* Name;
+    TStart Start;
+  };
+  const Case kCases[] = {
+      {"trace with timing", [](auto& l) { return l.TraceMethod("Quiet", tmoTiming); }},
+      {"collapse with an object",
+       [&](auto& l) { return l.TraceMethodCollapse(&FFoo, "Quiet", tmoTiming); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    Logger().SetEnabled(false);
+    auto quiet = c.Start(Logger());
+    Logger().SetEnabled(true);
+    {
+      auto loud = Logger().TraceMethod("Loud");  // a full trace inside the silent one
+      EXPECT_FALSE(loud.StackOnly());
+      EXPECT_EQ(LoggerStack().Count(), StackDepth() + 2);
+    }
+    EXPECT_EQ(LoggerStack().Count(), StackDepth() + 1);
+    quiet.Release();
+    EXPECT_EQ(LoggerStack().Count(), StackDepth());
+  }
+  EXPECT_THAT(Sent(), ElementsAre(Pair(qmmEnterMethod, "Loud"), Pair(qmmExitMethod, "Loud"),
+                                  Pair(qmmEnterMethod, "Loud"), Pair(qmmExitMethod, "Loud")));
 }
 
 // ---- Timers ----
