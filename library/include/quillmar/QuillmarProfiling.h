@@ -19,7 +19,9 @@
 //
 // A tracer's or timer's messages are ordinary sends of its logger: nothing
 // goes out while the logger or the manager is disabled, yet a tracer still
-// stands on the logger stack for its span.
+// stands on the logger stack for its span. A tracer begun while its logger
+// cannot send is silent for its whole span and takes no pooled tracer (see
+// ProfilingHandles.h).
 //
 // The bad day: destroying a logger while a tracer or timer uses it makes
 // the object forget the logger; its release then sends nothing through it
@@ -36,8 +38,9 @@
 // list with a lock. A claimed object belongs to the
 // thread that holds its handle. The stack is one for the whole process, so
 // the entries of tracers on different threads interleave on it; a tracer's
-// release takes off the topmost entry of its own logger (in one thread,
-// with scopes nested, that is the top), so no thread takes another's.
+// release takes off the entry its own push made (by its ticket; in one
+// thread, with scopes nested, that is the top), so no thread takes
+// another's.
 //
 // Lifetime: the stack and the pools are made before the manager and the
 // global logger and shut down after them, at exit. Shut-down withdraws
