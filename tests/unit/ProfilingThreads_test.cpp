@@ -48,6 +48,26 @@ TEST_F(ProfilingThreads, ThreadsTraceThroughOneLogger) {
   EXPECT_TRUE(Reports().empty());
 }
 
+// Silent traces (a disabled logger) and full ones interleave on the one
+// stack; each release must take off its own entry only.
+TEST_F(ProfilingThreads, SilentAndFullTracesShareTheStack) {
+  test::TWiredLogger quiet;
+  quiet.Logger.SetEnabled(false);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        auto outer = quiet.Logger.TraceMethod("Quiet", tmoTiming);
+        auto full = Logger().TraceMethod("Full");
+        auto inner = quiet.Logger.TraceMethodCollapse("Quiet");
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_TRUE(quiet.Sent().empty());
+  EXPECT_EQ(CountOf(Sent(), qmmExitMethod), static_cast<std::size_t>(kThreads * kRounds));
+}
+
 // Loggers of their own, made and destroyed every round, while the pooled
 // profilers that served them are claimed by other threads: the destroyed
 // loggers tell those profilers (and the stack) concurrently with claims.
