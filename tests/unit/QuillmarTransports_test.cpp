@@ -371,8 +371,9 @@ TEST_F(LocalDispatcherTest, StartedDispatcherAppendsItsOutputToTheLog) {
   ASSERT_EQ(GetDispatcherLogPath(), StateHome() + "/quillmar/dispatcher.log");
   const auto starts = [&] {
     const std::string text = LogText();
+    constexpr std::string_view kStarted = "QMFakeDispatcher: pid";
     std::size_t n = 0;
-    for (auto at = text.find("QMFakeDispatcher: pid"); at != std::string::npos; at = text.find("QMFakeDispatcher: pid", at + 1)) ++n;
+    for (auto at = text.find(kStarted); at != std::string::npos; at = text.find(kStarted, at + 1)) ++n;
     return n;
   };
   LocalProbe connection;
