@@ -1,8 +1,11 @@
-// The configuration files: InstallPath and Dispatcher.
+// The configuration files: InstallPath and Dispatcher, and where both
+// default to when they say nothing.
 #include <quillmar/QuillmarPlatform.h>
 #include <quillmar/rtl/StrUtils.h>
 
 #include "ConfigText.h"
+#include "DispatcherLookup.h"
+#include "platform/Launch.h"
 
 #include <cstdlib>
 #include <string>
@@ -43,13 +46,43 @@ bool ReadConfigValue(const std::string& Path, std::string_view Key, std::string&
   return true;
 }
 
+std::string WithSlash(std::string_view Folder) {
+  std::string result(Folder);
+  if (!result.empty() && result.back() != '/') result += '/';
+  return result;
+}
+
 }  // namespace
+
+namespace detail {
+
+std::string InstalledProgramFolder() { return WithSlash(QUILLMAR_INSTALL_BINDIR); }
+
+std::string FindDispatcherProgram(std::string_view InstallFolder, std::string_view SearchPath) {
+  if (!InstallFolder.empty()) {
+    std::string installed = WithSlash(InstallFolder) + kDefaultDispatcher;
+    if (IsExecutableFile(installed)) return installed;
+  }
+  while (!SearchPath.empty()) {
+    const auto colon = SearchPath.find(':');
+    const std::string_view folder = SearchPath.substr(0, colon);
+    // A relative entry would make the program depend on the current folder.
+    if (folder.starts_with('/')) {
+      std::string candidate = WithSlash(folder) + kDefaultDispatcher;
+      if (IsExecutableFile(candidate)) return candidate;
+    }
+    if (colon == std::string_view::npos) break;
+    SearchPath.remove_prefix(colon + 1);
+  }
+  return kDefaultDispatcher;
+}
+
+}  // namespace detail
 
 std::string GetInstallPath() {
   std::string value;
   ReadConfigValue(MainConfigPath(), "InstallPath", value);
-  if (!value.empty() && value.back() != '/') value += '/';
-  return value;
+  return value.empty() ? detail::InstalledProgramFolder() : WithSlash(value);
 }
 
 std::string GetDispatcherPath() {
@@ -57,7 +90,10 @@ std::string GetDispatcherPath() {
   if (!ReadConfigValue(MainConfigPath(), "Dispatcher", value)) {
     ReadConfigValue(PoliciesConfigPath(), "Dispatcher", value);
   }
-  return value.empty() ? std::string(kDefaultDispatcher) : value;
+  if (!value.empty()) return value;
+  const char* searchPath = std::getenv("PATH");
+  return detail::FindDispatcherProgram(detail::InstalledProgramFolder(),
+                                       searchPath != nullptr ? searchPath : "");
 }
 
 }  // namespace quillmar

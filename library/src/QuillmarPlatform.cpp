@@ -121,6 +121,16 @@ std::string GetDispatcherSocketPath() {
   return folder + protocol::kSocketFileName;
 }
 
+std::string GetDispatcherLogPath() {
+  std::string stateHome = EnvText("XDG_STATE_HOME");
+  if (!stateHome.starts_with('/')) {
+    const std::string home = detail::HomeFolder();
+    if (home.empty()) return {};
+    stateHome = UnderHome(home, "/.local/state");
+  }
+  return WithSlash(stateHome) + "quillmar/dispatcher.log";
+}
+
 bool PrepareDispatcherSocketFolder(const std::string& socketPath, std::string* error) {
   const auto fail = [error](std::string reason) {
     if (error != nullptr) *error = std::move(reason);

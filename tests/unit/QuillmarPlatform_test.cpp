@@ -1,5 +1,6 @@
 #include <quillmar/QuillmarPlatform.h>
 
+#include "DispatcherLookup.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>
@@ -47,8 +48,10 @@ class PlatformTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "quillmar-plat-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     FRoot = pattern;
+    FPath.emplace("PATH", FRoot.c_str());  // no QMDispatcher along it
   }
   void TearDown() override {
+    FPath.reset();
     std::error_code ec;
     fs::remove_all(FRoot, ec);
   }
@@ -56,7 +59,13 @@ class PlatformTest : public ::testing::Test {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
   }
+  // What GetDispatcherPath gives when nothing is configured: normally the
+  // bare name, unless this machine has a dispatcher installed.
+  std::string Unconfigured() const {
+    return detail::FindDispatcherProgram(detail::InstalledProgramFolder(), FRoot.string());
+  }
   fs::path FRoot;
+  std::optional<ScopedEnv> FPath;
 };
 
 TEST_F(PlatformTest, ConfigurationFilesAndTheirFallback) {
@@ -64,23 +73,23 @@ TEST_F(PlatformTest, ConfigurationFilesAndTheirFallback) {
     const char* Name;
     const char* main;      // content of 5.0.conf, null: no file
     const char* policies;  // content of policies/5.0.conf, null: no file
-    const char* installPath;
-    const char* dispatcher;
+    const char* installPath;  // null: not configured
+    const char* dispatcher;   // null: not configured
   };
   const Case kCases[] = {
-      {"no files", nullptr, nullptr, "", "QMDispatcher"},
+      {"no files", nullptr, nullptr, nullptr, nullptr},
       {"main without Dispatcher: policies not consulted", "InstallPath=/opt/quillmar\n",
-       "Dispatcher=/pol/QMDispatcher\n", "/opt/quillmar/", "QMDispatcher"},
+       "Dispatcher=/pol/QMDispatcher\n", "/opt/quillmar/", nullptr},
       {"policies only: Dispatcher from there, InstallPath never", nullptr,
-       "InstallPath=/pol/\nDispatcher=/pol/QMDispatcher\n", "", "/pol/QMDispatcher"},
+       "InstallPath=/pol/\nDispatcher=/pol/QMDispatcher\n", nullptr, "/pol/QMDispatcher"},
       {"blanks, comments, CR LF, bad lines, key case",
        "# Quillmar\r\n\r\ngarbage line\r\n=orphan\r\n\x01\xff\xfe\r\n"
        "  installpath \t=  /opt/q q/  \r\n  Dispatcher =\t/usr/bin/QM Dispatcher # not a comment \r\n",
        "Dispatcher=/pol/QMDispatcher\n", "/opt/q q/", "/usr/bin/QM Dispatcher # not a comment"},
-      {"empty values give the defaults", "InstallPath=\nDispatcher=  \n", nullptr, "", "QMDispatcher"},
-      {"last of repeated keys, no final newline", "Dispatcher=/a\nDispatcher=/b", nullptr, "", "/b"},
-      {"commented-out key", "#Dispatcher=/a\n", nullptr, "", "QMDispatcher"},
-      {"value holding '='", "Dispatcher=/x/a=b\n", nullptr, "", "/x/a=b"},
+      {"empty values give the defaults", "InstallPath=\nDispatcher=  \n", nullptr, nullptr, nullptr},
+      {"last of repeated keys, no final newline", "Dispatcher=/a\nDispatcher=/b", nullptr, nullptr, "/b"},
+      {"commented-out key", "#Dispatcher=/a\n", nullptr, nullptr, nullptr},
+      {"value holding '='", "Dispatcher=/x/a=b\n", nullptr, nullptr, "/x/a=b"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
@@ -89,8 +98,8 @@ TEST_F(PlatformTest, ConfigurationFilesAndTheirFallback) {
     if (c.main) WriteFile(dir / "5.0.conf", c.main);
     if (c.policies) WriteFile(dir / "policies" / "5.0.conf", c.policies);
     ScopedEnv env("QUILLMAR_SYSCONFDIR", dir.c_str());
-    EXPECT_EQ(GetInstallPath(), c.installPath);
-    EXPECT_EQ(GetDispatcherPath(), c.dispatcher);
+    EXPECT_EQ(GetInstallPath(), c.installPath ? c.installPath : detail::InstalledProgramFolder());
+    EXPECT_EQ(GetDispatcherPath(), c.dispatcher ? c.dispatcher : Unconfigured());
   }
 }
 
@@ -100,7 +109,7 @@ TEST_F(PlatformTest, OversizedConfigurationIsIgnoredWhole) {
   WriteFile(FRoot / "5.0.conf", big);
   WriteFile(FRoot / "policies" / "5.0.conf", "Dispatcher=/pol/QMDispatcher\n");
   ScopedEnv env("QUILLMAR_SYSCONFDIR", FRoot.c_str());
-  EXPECT_EQ(GetDispatcherPath(), "QMDispatcher");
+  EXPECT_EQ(GetDispatcherPath(), Unconfigured());
 }
 
 TEST(PlatformNames, ComputerAndUserNames) {

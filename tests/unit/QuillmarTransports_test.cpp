@@ -2,6 +2,7 @@
 // real sockets: frames, payloads, replies, time-outs, broken links, and
 // starting and ending a dispatcher process.
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarPlatform.h>
 #include <quillmar/QuillmarProtocol.h>
 #include <quillmar/QuillmarTransports.h>
 
@@ -13,6 +14,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -277,7 +279,20 @@ TEST(TcpTransportTest, ReachesHostNamesAndIpv6Addresses) {
 
 class LocalDispatcherTest : public ::testing::Test {
  protected:
-  LocalDispatcherTest() : socket_env_("QUILLMAR_DISPATCHER_SOCKET", folder_.Path() + "/d.sock") {}
+  LocalDispatcherTest()
+      : socket_env_("QUILLMAR_DISPATCHER_SOCKET", folder_.Path() + "/d.sock"),
+        state_env_("XDG_STATE_HOME", StateHome()) {}
+  ~LocalDispatcherTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(StateHome(), ignored);
+  }
+
+  // Where started dispatchers keep their log, instead of the user's own.
+  std::string StateHome() const { return folder_.Path() + "/state"; }
+  std::string LogText() const {
+    std::ifstream in(StateHome() + "/quillmar/dispatcher.log");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
   std::string SocketPath() const { return folder_.Path() + "/d.sock"; }
   std::string FileIn(std::string_view Name) const { return folder_.Path() + "/" + std::string(Name); }
@@ -296,6 +311,7 @@ class LocalDispatcherTest : public ::testing::Test {
 
   test::TempFolder folder_;
   test::ScopedEnv socket_env_;
+  test::ScopedEnv state_env_;
 };
 
 TEST_F(LocalDispatcherTest, NothingIsLaunchedWhenNoDispatcherIsInstalled) {
@@ -305,6 +321,7 @@ TEST_F(LocalDispatcherTest, NothingIsLaunchedWhenNoDispatcherIsInstalled) {
   std::ofstream(script) << "#!/bin/sh\ntouch " << marker << "\n";
   const std::string empty_cwd = FileIn("cwd");
   ASSERT_EQ(::mkdir(empty_cwd.c_str(), 0700), 0);
+  test::ScopedEnv path("PATH", empty_cwd);
 
   struct Case {
     const char* name;
@@ -347,6 +364,46 @@ TEST_F(LocalDispatcherTest, StartsTheConfiguredDispatcherAndEndsIt) {
   // Ended and reaped: no zombie remains.
   EXPECT_TRUE(Eventually([&] { return ::kill(pid, 0) != 0; }));
   EXPECT_TRUE(NoChildLeft());
+}
+
+TEST_F(LocalDispatcherTest, StartedDispatcherAppendsItsOutputToTheLog) {
+  test::ScopedConfig config(std::string("Dispatcher=") + QUILLMAR_FAKE_DISPATCHER_BIN + "\n");
+  ASSERT_EQ(GetDispatcherLogPath(), StateHome() + "/quillmar/dispatcher.log");
+  const auto starts = [&] {
+    const std::string text = LogText();
+    constexpr std::string_view kStarted = "QMFakeDispatcher: pid";
+    std::size_t n = 0;
+    for (auto at = text.find(kStarted); at != std::string::npos; at = text.find(kStarted, at + 1)) ++n;
+    return n;
+  };
+  LocalProbe connection;
+  for (std::size_t start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    EXPECT_EQ(connection.Send(MakeMessage("wakes it")), 1);
+    EXPECT_TRUE(Eventually([&] { return starts() == start; }));  // stderr, after stdout
+    connection.CloseDispatcher();
+    EXPECT_TRUE(Eventually(NoChildLeft));
+  }
+  EXPECT_THAT(LogText(), ::testing::HasSubstr("QMFakeDispatcher: listening on " + SocketPath() + "\n"));
+  struct stat info {};
+  ASSERT_EQ(::stat((StateHome() + "/quillmar").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat((StateHome() + "/quillmar/dispatcher.log").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(LocalDispatcherTest, DispatcherStartsEvenWhenItsLogIsRefused) {
+  test::ScopedConfig config(std::string("Dispatcher=") + QUILLMAR_FAKE_DISPATCHER_BIN + "\n");
+  const std::string elsewhere = FileIn("elsewhere");
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(StateHome().c_str(), 0700), 0);
+  ASSERT_EQ(::symlink(elsewhere.c_str(), (StateHome() + "/quillmar").c_str()), 0);
+  LocalProbe connection;
+  EXPECT_EQ(connection.Send(MakeMessage("wakes it")), 1);
+  connection.CloseDispatcher();
+  EXPECT_TRUE(Eventually(NoChildLeft));
+  EXPECT_NE(::access((elsewhere + "/dispatcher.log").c_str(), F_OK), 0);
+  ::rmdir(elsewhere.c_str());
 }
 
 TEST_F(LocalDispatcherTest, DispatcherThatExitsAtOnceEndsTheWait) {

@@ -30,10 +30,14 @@ namespace quillmar {
 // Configuration, names and folders
 
 // The InstallPath setting of the main file, with "/" appended when the value
-// lacks it; "" when not configured.
+// lacks it; when not configured, the folder the programs were installed to
+// (the build's install bindir, e.g. "/usr/local/bin/").
 std::string GetInstallPath();
-// The Dispatcher setting, or "QMDispatcher" (a bare program name, looked up
-// by whoever starts it) when none is configured or the value is empty.
+// The Dispatcher setting (main file, else the policies file), taken as it
+// stands. When none is configured or the value is empty: QMDispatcher in the
+// installed program folder if it is there, else the first QMDispatcher along
+// PATH, else "QMDispatcher" (a bare name, taken from the current folder by
+// whoever starts it).
 std::string GetDispatcherPath();
 // The host name up to its first dot, at most 15 characters; "" on failure.
 std::string GetComputerNameText();
@@ -65,6 +69,12 @@ std::string GetDispatcherSocketPath();
 // not null, stores the reason. Called by the dispatcher before bind for every
 // socket path, given or default; clients only need the path.
 bool PrepareDispatcherSocketFolder(const std::string& socketPath, std::string* error);
+
+// Where a dispatcher that the library starts itself writes its standard
+// output and error: $XDG_STATE_HOME/quillmar/dispatcher.log when
+// XDG_STATE_HOME is an absolute path, else ~/.local/state/quillmar/
+// dispatcher.log; "" when no home folder is known (the output is then lost).
+std::string GetDispatcherLogPath();
 
 // ---------------------------------------------------------------------------
 // The system event log

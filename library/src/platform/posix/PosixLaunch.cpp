@@ -1,5 +1,7 @@
 #include "platform/Launch.h"
 
+#include <quillmar/QuillmarPlatform.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -27,10 +29,12 @@ TAdopted& Adopted() {
   return *adopted;
 }
 
-bool PrepareActions(posix_spawn_file_actions_t& Actions) noexcept {
+// Log: the descriptor standard output and error go to, or -1 for /dev/null.
+bool PrepareActions(posix_spawn_file_actions_t& Actions, int Log) noexcept {
   if (posix_spawn_file_actions_init(&Actions) != 0) return false;
   bool ok = posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-            posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+            (Log >= 0 ? posix_spawn_file_actions_adddup2(&Actions, Log, 1) == 0
+                      : posix_spawn_file_actions_addopen(&Actions, 1, "/dev/null", O_WRONLY, 0) == 0) &&
             posix_spawn_file_actions_adddup2(&Actions, 1, 2) == 0;
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
   // The dispatcher must not hold the application's sockets or pipes open.
@@ -62,6 +66,15 @@ void Forget(TProcessId Pid) {
   pids.erase(std::remove(pids.begin(), pids.end(), Pid), pids.end());
 }
 
+// A log that cannot be had costs only the dispatcher's output, never its start.
+TUniqueFd OpenLogOrNone() noexcept {
+  try {
+    return OpenDispatcherLog(GetDispatcherLogPath(), kDispatcherLogRotateSize);
+  } catch (...) {
+    return {};
+  }
+}
+
 }  // namespace
 
 bool IsExecutableFile(const std::string& Path) noexcept {
@@ -71,9 +84,10 @@ bool IsExecutableFile(const std::string& Path) noexcept {
 }
 
 TProcessId SpawnDetached(const std::string& Path) noexcept {
+  const TUniqueFd log = OpenLogOrNone();
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
-  if (!PrepareActions(actions)) return -1;
+  if (!PrepareActions(actions, log.Get())) return -1;
   if (!PrepareAttributes(attributes)) {
     posix_spawn_file_actions_destroy(&actions);
     return -1;
