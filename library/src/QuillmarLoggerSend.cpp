@@ -89,11 +89,17 @@ std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t Ms
   StampSender(msg, *this, stamp);
 
   TQuillmarConnection* connection = Connection();
+  // Only a send that went out as the retry may switch the logger on again:
+  // one under way since before the failure proves nothing.
+  const bool retry = FState.load(std::memory_order_relaxed) == kFailed;
   const std::int32_t result =
       connection != nullptr
           ? connection->SendQuillmarMessage(*this, FDispatchID, FDispatchIDDate, msg)
           : 0;
-  if (result == 0) SetEnabled(false);
+  if (result == 0)
+    DeliveryFailed(connection);
+  else if (retry)
+    DeliveryRecovered(connection);
   return result;
 }
 

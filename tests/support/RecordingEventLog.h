@@ -43,6 +43,10 @@ class TRecordingSink : public IQMEventLogSink {
     std::lock_guard lock(FLock);
     return Entries;
   }
+  void ClearWritten() {
+    std::lock_guard lock(FLock);
+    Entries.clear();
+  }
 
   std::atomic<bool> AcceptRegistration{true};
   std::atomic<bool> AcceptWrite{true};

@@ -15,7 +15,11 @@
 // Every send first tests the logger's and the manager's Enabled and does no
 // work at all when either is off. A message the dispatcher does not accept
 // (reply 0, no dispatcher, a network error) switches the logger off until
-// the application sets Enabled again; delivery never throws. What does
+// the application sets Enabled again, or until the manager's
+// FailureRetryInterval has passed: then the next send tries once more and,
+// delivered, switches the logger on again. The first failed delivery and
+// the recovery are each reported once to the system log, naming the
+// dispatcher's socket or host:port. Delivery never throws. What does
 // throw: EQuillmarInvalidDestination for a destination that fails its
 // checks (the logger stays enabled), exceptions of the OnSendMsg handler,
 // and EQMEventLogException from the event-log operations.
@@ -126,8 +130,12 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   TQuillmarDestination* Destination() const noexcept { return FDestination; }
   void SetDestination(TQuillmarDestination* Value);
 
-  bool Enabled() const noexcept { return FEnabled.load(std::memory_order_relaxed); }
-  void SetEnabled(bool Value) noexcept { FEnabled.store(Value, std::memory_order_relaxed); }
+  // False also while a failed delivery keeps the logger off. Setting it
+  // either way ends any retry.
+  bool Enabled() const noexcept { return FState.load(std::memory_order_relaxed) == kOn; }
+  void SetEnabled(bool Value) noexcept {
+    FState.store(Value ? kOn : kOff, std::memory_order_relaxed);
+  }
 
   const TQuillmarSendMsgEvent& OnSendMsg() const noexcept { return FOnSendMsg; }
   void SetOnSendMsg(TQuillmarSendMsgEvent Value) { FOnSendMsg = std::move(Value); }
@@ -137,10 +145,13 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
     return FCheckPointCounter.load(std::memory_order_relaxed);
   }
 
-  // The first line of every send: this logger and the manager are enabled.
+  // The first line of every send: this logger and the manager are enabled,
+  // or a failed delivery's retry is due.
   bool SendAllowed() const noexcept {
-    return FEnabled.load(std::memory_order_relaxed) &&
-           detail::gManagerEnabled.load(std::memory_order_relaxed);
+    const std::uint8_t state = FState.load(std::memory_order_relaxed);
+    if (state == kOn) [[likely]]
+      return detail::gManagerEnabled.load(std::memory_order_relaxed);
+    return state == kFailed && RetryDue();
   }
 
   // ---- Notifiers ----
@@ -233,6 +244,15 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
  private:
   friend struct detail::TLibrary;
 
+  // Who switched the logger off decides whether it tries again by itself.
+  enum : std::uint8_t { kOff, kOn, kFailed };
+
+  // Out of line: reads the clock, and only in the failed state.
+  bool RetryDue() const noexcept;
+  void DeliveryFailed(const TQuillmarConnection* Connection) noexcept;
+  void DeliveryRecovered(const TQuillmarConnection* Connection) noexcept;
+  void ReportDelivery(std::string_view Msg, TQMEventLogEntryType EntryType) noexcept;
+
   void SendLines(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
                  const TStrings& Details, std::string_view TypeName);
   void SendLines(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
@@ -251,7 +271,11 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made
-  std::atomic<bool> FEnabled;
+  std::atomic<std::uint8_t> FState;  // kOff, kOn or kFailed
+  // In the failed state: when the next retry is due (steady clock, ns), and
+  // the messages not delivered since the failure.
+  mutable std::atomic<std::int64_t> FRetryAt{0};
+  mutable std::atomic<std::uint64_t> FLostSends{0};
   std::string FDateTimeFormat;
   std::string FCategory;
   TColor FCategoryColor = TColor(0x00FFFFFF);
