@@ -46,10 +46,10 @@ void TQuillmarConnection::WithdrawRegistrations() {
   std::lock_guard lock(FLock);
   if (FWithdrawn) return;
   FWithdrawn = true;
-  // Each withdrawal would wait out the reply time-out once more.
-  if (DispatcherStalled()) return;
   // By index: a withdrawal never adds entries, but stay safe if one did.
-  for (std::size_t i = 0; i < FDestinationCodes.size(); ++i)
+  // Once the dispatcher stalled, each withdrawal would wait out the reply
+  // time-out once more.
+  for (std::size_t i = 0; i < FDestinationCodes.size() && !DispatcherStalled(); ++i)
     UnregisterDestination(FDestinationCodes[i].DispatchID, {});
 }
 

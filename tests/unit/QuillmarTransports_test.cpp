@@ -300,29 +300,38 @@ TEST_P(TransportTest, LinkClosedAfterEachReplyLosesNoMessage) {
   EXPECT_GE(fake_.LinksAccepted(), kSends);
 }
 
-// Withdrawals would each wait out the time-out again, so they are skipped
-// after one, but only until the dispatcher answers again.
-TEST_P(TransportTest, WithdrawalsAreSkippedOnlyWhileTheDispatcherIsStalled) {
-  for (const bool answersAgain : {false, true}) {
-    SCOPED_TRACE(answersAgain ? "answers again" : "stalled");
-    fake_.ClearFrames();
+// Withdrawals would each wait out the time-out again, so they stop after
+// one, but only until the dispatcher answers again.
+TEST_P(TransportTest, WithdrawalsStopOnceTheDispatcherStalls) {
+  const struct Case {
+    const char* Name;
+    bool SendTimesOut;   // a send runs out of time before the shut-down
+    bool AnswersAgain;   // and the next one is answered
+    std::size_t Withdrawals;  // frames that reach the dispatcher
+  } kCases[] = {{"stalled before the shut-down", true, false, 0},
+                {"stalls at the shut-down", false, false, 1},
+                {"answers again", true, true, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
     fake_.SetNeverAnswer(false);
-    TQuillmarLogger logger;
-    std::string id;
-    TDateTime date;
+    fake_.ClearFrames();
     auto connection = NewConnection(200ms);
+    TQuillmarLogger loggers[3];
+    std::string ids[3];
+    TDateTime dates[3];
     TQuillmarMessage msg = MakeMessage("registers");
-    ASSERT_EQ(connection->SendQuillmarMessage(logger, id, date, msg), 1);
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(connection->SendQuillmarMessage(loggers[i], ids[i], dates[i], msg), 1);
     fake_.SetNeverAnswer(true);
-    EXPECT_EQ(connection->SendQuillmarMessage(logger, id, date, msg), 0);
-    if (answersAgain) {
+    if (c.SendTimesOut) EXPECT_EQ(connection->SendQuillmarMessage(loggers[0], ids[0], dates[0], msg), 0);
+    if (c.AnswersAgain) {
       fake_.SetNeverAnswer(false);
-      EXPECT_EQ(connection->SendQuillmarMessage(logger, id, date, msg), 1);
+      EXPECT_EQ(connection->SendQuillmarMessage(loggers[0], ids[0], dates[0], msg), 1);
     }
     connection.reset();
     std::size_t withdrawals = 0;
     for (const auto& m : fake_.Messages()) withdrawals += m.MsgType() == qmmUnregisterDestination;
-    EXPECT_EQ(withdrawals, answersAgain ? 1u : 0u);
+    EXPECT_EQ(withdrawals, c.Withdrawals);
   }
 }
 

@@ -108,7 +108,7 @@ class TQuillmarConnection : public TObject {
   // answered since): withdrawals are not worth another wait. Base: false.
   virtual bool DispatcherStalled() const { return false; }
   // Withdraws every registered DispatchID, in the order they were made,
-  // unless the dispatcher stalled.
+  // stopping once the dispatcher stalled.
   void WithdrawRegistrations();
 
  private:
