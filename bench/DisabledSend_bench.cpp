@@ -193,7 +193,8 @@ void PrintSummary(const bench::TSummaryReporter& r) {
                 bench::FormatFigure(off).c_str(), bench::FormatFigure(moff).c_str(),
                 bench::FormatFigure(failed).c_str(), bench::FormatFigure(on).c_str(),
                 bench::FormatFigure(haveRatio ? &ratio : nullptr, "%.0fx").c_str(),
-                bench::FormatFigure(aoff || amoff || afailed ? &allocsOff : nullptr, "%.3g").c_str(),
+                bench::FormatFigure(aoff || amoff || afailed ? &allocsOff : nullptr, "%.3g")
+                    .c_str(),
                 bench::FormatFigure(aon, "%.3g").c_str(), verdict.c_str());
   }
 }

@@ -98,7 +98,8 @@ TLinkTransmission TQuillmarConnection::EnsureRegistered(const TQuillmarSender& S
 
   const std::int32_t code = Sender.Destination.DestinationCode();
   const TDestinationEntry& entry = FDestinationCodes[index];
-  if (entry.Registered && entry.Code == code && entry.Link == Link) return {1, TLinkOutcome::Replied};
+  if (entry.Registered && entry.Code == code && entry.Link == Link)
+    return {1, TLinkOutcome::Replied};
   if (entry.Registered && entry.Code != code) {
     UnregisterDestination(dispatchID, Sender.Category);
     NewDispatchID(dispatchID, Sender.DispatchIDDate, index);  // the old entry keeps its code

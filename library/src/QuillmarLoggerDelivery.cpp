@@ -7,14 +7,10 @@
 #include <chrono>
 #include <string>
 
+#include "platform/Clock.h"
+
 namespace quillmar {
 namespace {
-
-std::int64_t SteadyNow() noexcept {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 std::int64_t Nanoseconds(std::chrono::milliseconds Value) noexcept {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Value).count();
@@ -35,7 +31,7 @@ std::string IntervalText(std::chrono::milliseconds Value) {
 bool TQuillmarLogger::RetryDue() const noexcept {
   if (!detail::gManagerEnabled.load(std::memory_order_relaxed)) return false;
   const std::chrono::milliseconds interval = detail::Manager().FailureRetryInterval();
-  const std::int64_t now = SteadyNow();
+  const std::int64_t now = detail::SteadyNanoseconds();
   std::int64_t due = FRetryAt.load(std::memory_order_relaxed);
   // Moving the next retry on lets exactly one thread through per interval.
   if (interval.count() > 0 && now >= due &&
@@ -52,7 +48,7 @@ void TQuillmarLogger::DeliveryFailed(const TQuillmarConnection* Connection) noex
     SetEnabled(false);  // off until the application says otherwise
     return;
   }
-  FRetryAt.store(SteadyNow() + Nanoseconds(interval), std::memory_order_relaxed);
+  FRetryAt.store(detail::SteadyNanoseconds() + Nanoseconds(interval), std::memory_order_relaxed);
   std::uint8_t state = kOn;
   if (FState.compare_exchange_strong(state, kFailed, std::memory_order_relaxed)) {
     FLostSends.store(1, std::memory_order_relaxed);
@@ -75,7 +71,8 @@ void TQuillmarLogger::DeliveryRecovered(const TQuillmarConnection* Connection) n
                  etInfo);
 }
 
-void TQuillmarLogger::ReportDelivery(std::string_view Msg, TQMEventLogEntryType EntryType) noexcept {
+void TQuillmarLogger::ReportDelivery(std::string_view Msg,
+                                     TQMEventLogEntryType EntryType) noexcept {
   try {
     GetEventLog().WriteEntry(Msg, EntryType, 0, 0);
   } catch (...) {

@@ -122,7 +122,8 @@ TEST_P(DeliveryRetryTest, DispatcherStartedLateOrRestartedIsFoundAgain) {
     EXPECT_THAT(reports[0].Msg, HasSubstr("again every 100 ms"));
     EXPECT_EQ(reports[1].Type, etInfo);
     EXPECT_THAT(reports[1].Msg, HasSubstr(address_));
-    EXPECT_THAT(reports[1].Msg, HasSubstr("meanwhile: " + std::to_string(down.Lost + back.Lost) + "."));
+    const int lost = down.Lost + back.Lost;
+    EXPECT_THAT(reports[1].Msg, HasSubstr("meanwhile: " + std::to_string(lost) + "."));
   }
 }
 

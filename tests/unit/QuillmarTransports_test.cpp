@@ -323,7 +323,9 @@ TEST_P(TransportTest, WithdrawalsStopOnceTheDispatcherStalls) {
     for (int i = 0; i < 3; ++i)
       ASSERT_EQ(connection->SendQuillmarMessage(loggers[i], ids[i], dates[i], msg), 1);
     fake_.SetNeverAnswer(true);
-    if (c.SendTimesOut) EXPECT_EQ(connection->SendQuillmarMessage(loggers[0], ids[0], dates[0], msg), 0);
+    if (c.SendTimesOut) {
+      EXPECT_EQ(connection->SendQuillmarMessage(loggers[0], ids[0], dates[0], msg), 0);
+    }
     if (c.AnswersAgain) {
       fake_.SetNeverAnswer(false);
       EXPECT_EQ(connection->SendQuillmarMessage(loggers[0], ids[0], dates[0], msg), 1);
