@@ -2,6 +2,14 @@
 // unless the manager's FailureRetryInterval is 0, lets one send through per
 // interval until one is delivered again. Both turns are reported once to the
 // system log.
+//
+// The states: a failure moves kOn to kFailed. The first send refused once
+// the interval has passed moves kFailed to kRetry; in kRetry sends pass the
+// inline check, and the first one to reach the pipeline takes the turn
+// (kRetrying) while any other is dropped. Delivered, the retry moves to kOn;
+// failed, back to kFailed for another interval. The application's
+// SetEnabled overrides any of them, and no move is made from a state the
+// application set meanwhile.
 #include <quillmar/QuillmarLogger.h>
 
 #include <chrono>
@@ -28,42 +36,38 @@ std::string IntervalText(std::chrono::milliseconds Value) {
 
 }  // namespace
 
-bool TQuillmarLogger::RetryDue() const noexcept {
-  if (!detail::gManagerEnabled.load(std::memory_order_relaxed)) return false;
-  const std::chrono::milliseconds interval = detail::Manager().FailureRetryInterval();
-  const std::int64_t now = detail::SteadyNanoseconds();
-  std::int64_t due = FRetryAt.load(std::memory_order_relaxed);
-  // Moving the next retry on lets exactly one thread through per interval.
-  if (interval.count() > 0 && now >= due &&
-      FRetryAt.compare_exchange_strong(due, now + Nanoseconds(interval),
-                                       std::memory_order_relaxed))
-    return true;
+void TQuillmarLogger::SendRefused(std::uint8_t State) const noexcept {
+  if (!detail::gManagerEnabled.load(std::memory_order_relaxed)) return;  // not ours to count
   FLostSends.fetch_add(1, std::memory_order_relaxed);
-  return false;
+  if (State != kFailed ||
+      detail::SteadyNanoseconds() < FRetryAt.load(std::memory_order_relaxed))
+    return;
+  std::uint8_t state = kFailed;
+  FState.compare_exchange_strong(state, kRetry, std::memory_order_relaxed);
 }
 
-void TQuillmarLogger::DeliveryFailed(const TQuillmarConnection* Connection) noexcept {
+void TQuillmarLogger::DeliveryFailed(const TQuillmarConnection* Connection, bool Retry) noexcept {
   const std::chrono::milliseconds interval = detail::Manager().FailureRetryInterval();
   if (interval.count() == 0) {
     SetEnabled(false);  // off until the application says otherwise
     return;
   }
   FRetryAt.store(detail::SteadyNanoseconds() + Nanoseconds(interval), std::memory_order_relaxed);
-  std::uint8_t state = kOn;
-  if (FState.compare_exchange_strong(state, kFailed, std::memory_order_relaxed)) {
-    FLostSends.store(1, std::memory_order_relaxed);
-    ReportDelivery("Messages cannot be delivered to " + DispatcherText(Connection) +
-                       "; the logger is off and tries again every " + IntervalText(interval) + ".",
-                   etWarning);
-  } else if (state == kFailed) {
-    FLostSends.fetch_add(1, std::memory_order_relaxed);  // a retry, or a send under way
+  std::uint8_t state = Retry ? kRetrying : kOn;
+  if (!FState.compare_exchange_strong(state, kFailed, std::memory_order_relaxed) || Retry) {
+    // A failed retry, a send under way since before the failure, or one the
+    // application's switch overtook.
+    FLostSends.fetch_add(1, std::memory_order_relaxed);
+    return;
   }
-  // Off: the application switched it off meanwhile, and it stays off.
+  FLostSends.store(1, std::memory_order_relaxed);
+  ReportDelivery("Messages cannot be delivered to " + DispatcherText(Connection) +
+                     "; the logger is off and tries again every " + IntervalText(interval) + ".",
+                 etWarning);
 }
 
 void TQuillmarLogger::DeliveryRecovered(const TQuillmarConnection* Connection) noexcept {
-  std::uint8_t state = kFailed;
-  // The application may have decided meanwhile; its word stands.
+  std::uint8_t state = kRetrying;
   if (!FState.compare_exchange_strong(state, kOn, std::memory_order_relaxed)) return;
   const std::uint64_t lost = FLostSends.exchange(0, std::memory_order_relaxed);
   ReportDelivery("Messages are delivered to " + DispatcherText(Connection) +

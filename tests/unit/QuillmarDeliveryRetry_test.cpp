@@ -16,6 +16,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +176,38 @@ TEST_P(DeliveryRetryTest, LoggerStaysOffWhenTheApplicationOrTheSettingSaysSo) {
     logger_.SetEnabled(true);  // the application's own switch works as ever
     EXPECT_NE(logger_.SendText("on again"), 0);
     EXPECT_EQ(Arrived(), 1u);
+  }
+}
+
+// A retry that OnSendMsg swallows, or that raises, never reaches the
+// dispatcher: the next send takes the turn.
+TEST_P(DeliveryRetryTest, RetryThatNeverReachesTheDispatcherHandsItsTurnOn) {
+  const struct Case {
+    const char* Name;
+    bool Raise;
+  } kCases[] = {{"swallowed", false}, {"raised", true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    fake_.Stop();
+    logger_.SetEnabled(true);
+    EXPECT_EQ(logger_.SendText("fails"), 0);
+    fake_.Start();
+    int seen = 0;
+    logger_.SetOnSendMsg([&](TQuillmarLogger&, const TQuillmarMsgData&, bool& Handled) {
+      Handled = ++seen == 1;
+      if (Handled && c.Raise) throw std::runtime_error("handler");
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!logger_.Enabled() && std::chrono::steady_clock::now() < deadline) {
+      try {
+        logger_.SendText("retry");
+      } catch (const std::runtime_error&) {
+      }
+      std::this_thread::sleep_for(kPause);
+    }
+    logger_.SetOnSendMsg(nullptr);
+    EXPECT_TRUE(logger_.Enabled());
+    EXPECT_EQ(seen, 2);
   }
 }
 

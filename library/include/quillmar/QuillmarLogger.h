@@ -146,12 +146,14 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   }
 
   // The first line of every send: this logger and the manager are enabled,
-  // or a failed delivery's retry is due.
+  // or a failed delivery's retry is due. A refused send of a logger that a
+  // failed delivery switched off leaves in a tail call that looks at the
+  // clock; the inline path makes no call, so callers need no stack frame.
   bool SendAllowed() const noexcept {
     const std::uint8_t state = FState.load(std::memory_order_relaxed);
-    if (state == kOn) [[likely]]
-      return detail::gManagerEnabled.load(std::memory_order_relaxed);
-    return state == kFailed && RetryDue();
+    if (state & kSendsBit) return detail::gManagerEnabled.load(std::memory_order_relaxed);
+    if (state != kOff) [[unlikely]] SendRefused(state);
+    return false;
   }
 
   // ---- Notifiers ----
@@ -244,12 +246,16 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
  private:
   friend struct detail::TLibrary;
 
-  // Who switched the logger off decides whether it tries again by itself.
-  enum : std::uint8_t { kOff, kOn, kFailed };
+  // Who switched the logger off decides whether it tries again by itself:
+  // off by the application; failed (waiting for the retry interval); retry
+  // (the next send goes out); retrying (one send is out as the retry).
+  // Sends pass in the states with kSendsBit.
+  enum : std::uint8_t { kOff = 0, kOn = 1, kFailed = 2, kRetry = 3, kRetrying = 4 };
+  static constexpr std::uint8_t kSendsBit = 1;
 
-  // Out of line: reads the clock, and only in the failed state.
-  bool RetryDue() const noexcept;
-  void DeliveryFailed(const TQuillmarConnection* Connection) noexcept;
+  // Out of line: counts the refused send and, failed, reads the clock.
+  void SendRefused(std::uint8_t State) const noexcept;
+  void DeliveryFailed(const TQuillmarConnection* Connection, bool Retry) noexcept;
   void DeliveryRecovered(const TQuillmarConnection* Connection) noexcept;
   void ReportDelivery(std::string_view Msg, TQMEventLogEntryType EntryType) noexcept;
 
@@ -271,10 +277,12 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made
-  std::atomic<std::uint8_t> FState;  // kOff, kOn or kFailed
-  // In the failed state: when the next retry is due (steady clock, ns), and
-  // the messages not delivered since the failure.
-  mutable std::atomic<std::int64_t> FRetryAt{0};
+  // kOff to kRetrying; changed by SendAllowed, a const check, when a retry
+  // falls due.
+  mutable std::atomic<std::uint8_t> FState;
+  // After a failure: when the next retry is due (steady clock, ns), and the
+  // messages not delivered since the failure.
+  std::atomic<std::int64_t> FRetryAt{0};
   mutable std::atomic<std::uint64_t> FLostSends{0};
   std::string FDateTimeFormat;
   std::string FCategory;
