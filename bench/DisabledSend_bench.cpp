@@ -1,12 +1,14 @@
-// A send of each family on a disabled logger, on a disabled manager, and
-// enabled into a connection that builds the packet but does no I/O. The
-// summary at the end gives each family's disabled cost, its enabled cost,
-// the ratio, and the allocations per call (a disabled send must make none).
+// A send of each family on a disabled logger, on a disabled manager, on a
+// logger a failed delivery switched off (waiting for its retry), and enabled
+// into a connection that builds the packet but does no I/O. The summary at
+// the end gives each family's disabled cost, its enabled cost, the ratio,
+// and the allocations per call (a disabled send must make none).
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/rtl/Colors.h>
 #include <quillmar/rtl/DateTime.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,8 +34,8 @@ struct TArgs {
   TBenchStyles Styles{bsNone, bsSizeable};
 };
 
-enum class TMode { LoggerOff, ManagerOff, Enabled };
-constexpr TMode kModes[] = {TMode::LoggerOff, TMode::ManagerOff, TMode::Enabled};
+enum class TMode { LoggerOff, ManagerOff, Failed, Enabled };
+constexpr TMode kModes[] = {TMode::LoggerOff, TMode::ManagerOff, TMode::Failed, TMode::Enabled};
 
 const char* ModeName(TMode Mode) {
   switch (Mode) {
@@ -41,6 +43,8 @@ const char* ModeName(TMode Mode) {
       return "logger_off";
     case TMode::ManagerOff:
       return "manager_off";
+    case TMode::Failed:
+      return "failed";
     default:
       return "enabled";
   }
@@ -55,9 +59,17 @@ void Measure(benchmark::State& state, TMode Mode, const F& Send) {
   const TArgs args;
   TQuillmarLogger logger;
   logger.SetCategory("Bench");
-  logger.UseConnection(std::make_unique<TNullConnection>());
+  auto connection = std::make_unique<TNullConnection>();
+  TNullConnection& null = *connection;
+  logger.UseConnection(std::move(connection));
   Send(logger, args);  // the registration, outside the loop
   logger.SetEnabled(Mode != TMode::LoggerOff);
+  const auto interval = QuillmarManager->FailureRetryInterval();
+  if (Mode == TMode::Failed) {  // no retry falls due within the run
+    QuillmarManager->SetFailureRetryInterval(std::chrono::hours(1));
+    null.Refuse();
+    Send(logger, args);
+  }
   QuillmarManager->SetEnabled(Mode != TMode::ManagerOff);
   // Reached through a pointer the compiler cannot see through, as code
   // elsewhere reaches a logger: virtual sends stay virtual.
@@ -72,9 +84,11 @@ void Measure(benchmark::State& state, TMode Mode, const F& Send) {
   }
   const std::uint64_t allocations = bench::AllocationCount() - before;
   QuillmarManager->SetEnabled(true);
+  QuillmarManager->SetFailureRetryInterval(interval);
   state.counters["allocs/call"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
-  if (Mode == TMode::Enabled && !logger.Enabled()) state.SkipWithError("the logger switched off");
+  const bool on = Mode == TMode::Enabled || Mode == TMode::ManagerOff;
+  if (logger.Enabled() != on) state.SkipWithError("the logger's switch is wrong");
 }
 
 std::vector<std::string>& Families() {
@@ -135,32 +149,35 @@ void PrintSummary(const bench::TSummaryReporter& r) {
   constexpr double kTargetNs = 2.0;
   std::printf(
       "\nCPU ns per call (median of the repetitions when repeated); target: disabled < %.0f ns,"
-      " 0 allocations\n",
+      " 0 allocations\n(failed: waiting for the retry, one clock read per call, no target)\n",
       kTargetNs);
-  std::printf("%-20s %10s %11s %10s %12s %10s %10s  %s\n", "family", "logger off", "manager off",
-              "enabled", "enabled/off", "allocs off", "allocs on", "");
+  std::printf("%-20s %10s %11s %10s %10s %12s %10s %10s  %s\n", "family", "logger off",
+              "manager off", "failed", "enabled", "enabled/off", "allocs off", "allocs on", "");
   if (const double* loop = Cpu(r, "BM_EmptyLoop"))
     std::printf("%-20s %10.2f\n", "(empty loop)", *loop);
   for (const std::string& family : Families()) {
     const double* off = Cpu(r, BenchName(family, TMode::LoggerOff));
     const double* moff = Cpu(r, BenchName(family, TMode::ManagerOff));
+    const double* failed = Cpu(r, BenchName(family, TMode::Failed));
     const double* on = Cpu(r, BenchName(family, TMode::Enabled));
     const double* aoff = Allocs(r, BenchName(family, TMode::LoggerOff));
     const double* amoff = Allocs(r, BenchName(family, TMode::ManagerOff));
+    const double* afailed = Allocs(r, BenchName(family, TMode::Failed));
     const double* aon = Allocs(r, BenchName(family, TMode::Enabled));
     double ratio = 0, allocsOff = 0;
     const bool haveRatio = off != nullptr && on != nullptr && *off > 0;
     if (haveRatio) ratio = *on / *off;
-    if (aoff != nullptr || amoff != nullptr)
-      allocsOff = std::max(aoff ? *aoff : 0.0, amoff ? *amoff : 0.0);
+    for (const double* a : {aoff, amoff, afailed})
+      if (a != nullptr) allocsOff = std::max(allocsOff, *a);
     std::string verdict;
     if ((off && *off >= kTargetNs) || (moff && *moff >= kTargetNs)) verdict += " over target";
     if (allocsOff != 0) verdict += " ALLOCATES";
-    std::printf("%-20s %10s %11s %10s %12s %10s %10s %s\n", family.c_str(),
+    std::printf("%-20s %10s %11s %10s %10s %12s %10s %10s %s\n", family.c_str(),
                 bench::FormatFigure(off).c_str(), bench::FormatFigure(moff).c_str(),
-                bench::FormatFigure(on).c_str(),
+                bench::FormatFigure(failed).c_str(), bench::FormatFigure(on).c_str(),
                 bench::FormatFigure(haveRatio ? &ratio : nullptr, "%.0fx").c_str(),
-                bench::FormatFigure(aoff || amoff ? &allocsOff : nullptr, "%.3g").c_str(),
+                bench::FormatFigure(aoff || amoff || afailed ? &allocsOff : nullptr, "%.3g")
+                    .c_str(),
                 bench::FormatFigure(aon, "%.3g").c_str(), verdict.c_str());
   }
 }

@@ -13,16 +13,21 @@
 namespace quillmar::bench {
 
 class TNullConnection : public TQuillmarConnection {
+ public:
+  // Answers 0 from now on: a failed delivery.
+  void Refuse() noexcept { FReply = 0; }
+
  protected:
   std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override {
     FPacket.clear();
     Msg.AppendTransportPacket(FPacket);
     benchmark::DoNotOptimize(FPacket.data());
-    return 1;
+    return FReply;
   }
 
  private:
   std::string FPacket;
+  std::int32_t FReply = 1;
 };
 
 }  // namespace quillmar::bench

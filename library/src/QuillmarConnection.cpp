@@ -14,6 +14,10 @@ namespace {
 
 constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
 
+// Attempts at one message: links replaced under it by other threads, and the
+// one resend of a frame its link ended under, each cost one.
+constexpr int kMaxRounds = 4;
+
 // A record for the dispatcher's bookkeeping: identity and category only, no
 // time stamp and no thread name.
 TQuillmarMessage ControlMessage(std::int32_t MsgType, const std::string& DispatchID,
@@ -43,38 +47,70 @@ void TQuillmarConnection::WithdrawRegistrations() {
   if (FWithdrawn) return;
   FWithdrawn = true;
   // By index: a withdrawal never adds entries, but stay safe if one did.
-  for (std::size_t i = 0; i < FDestinationCodes.size(); ++i)
+  // Once the dispatcher stalled, each withdrawal would wait out the reply
+  // time-out once more.
+  for (std::size_t i = 0; i < FDestinationCodes.size() && !DispatcherStalled(); ++i)
     UnregisterDestination(FDestinationCodes[i].DispatchID, {});
 }
 
 std::int32_t TQuillmarConnection::SendQuillmarMessage(const TQuillmarSender& Sender,
                                                       TQuillmarMessage& Msg) {
-  std::string& dispatchID = Sender.DispatchID;
+  bool resent = false;
+  for (int round = 0; round < kMaxRounds; ++round) {
+    const TLinkTransmission sent = SendOnce(Sender, Msg);
+    if (sent.Outcome == TLinkOutcome::LinkReplaced) continue;  // register on the new one first
+    if (sent.Outcome == TLinkOutcome::EndedBeforeReply && !resent) {
+      resent = true;  // not taken: once more, on a new link
+      continue;
+    }
+    return sent.Outcome == TLinkOutcome::Replied ? sent.Reply : 0;
+  }
+  return 0;
+}
+
+TLinkTransmission TQuillmarConnection::SendOnce(const TQuillmarSender& Sender,
+                                                TQuillmarMessage& Msg) {
+  std::uint64_t link = 0;
   std::string sendID;
   {
     std::lock_guard lock(FLock);
-    if (!CheckDispatcher()) return 0;
-    std::size_t index = IndexOf(dispatchID);
-    if (dispatchID.empty() || index == kNotFound ||
-        Sender.DispatchIDDate.Value < Today().Value - 1.0)
-      NewDispatchID(dispatchID, Sender.DispatchIDDate, index);
-
-    const std::int32_t code = Sender.Destination.DestinationCode();
-    if (!FDestinationCodes[index].Registered || FDestinationCodes[index].Code != code) {
-      if (FDestinationCodes[index].Registered) {
-        UnregisterDestination(dispatchID, Sender.Category);
-        NewDispatchID(dispatchID, Sender.DispatchIDDate, index);  // the old entry keeps its code
-      }
-      if (!RegisterDestination(dispatchID, Sender.Category, Sender.Destination)) return 0;
-      FDestinationCodes[index].Code = code;
-      FDestinationCodes[index].Registered = true;
-    }
+    if (!CheckDispatcher() || (link = OpenLink()) == 0) return {};
+    const TLinkTransmission registration = EnsureRegistered(Sender, link);
+    if (registration.Outcome != TLinkOutcome::Replied || registration.Reply == 0)
+      return registration;
     // Copied under the lock: another thread of the same sender may replace
     // its DispatchID as soon as the lock is released.
-    sendID = dispatchID;
+    sendID = Sender.DispatchID;
   }
   Msg.SetDispatchID(sendID);
-  return SafeTransmit(Msg);
+  return SafeTransmitOn(Msg, link);
+}
+
+// Gives the sender a DispatchID registered for its destination on Link.
+// Requires FLock.
+TLinkTransmission TQuillmarConnection::EnsureRegistered(const TQuillmarSender& Sender,
+                                                        std::uint64_t Link) {
+  std::string& dispatchID = Sender.DispatchID;
+  std::size_t index = IndexOf(dispatchID);
+  if (dispatchID.empty() || index == kNotFound ||
+      Sender.DispatchIDDate.Value < Today().Value - 1.0)
+    NewDispatchID(dispatchID, Sender.DispatchIDDate, index);
+
+  const std::int32_t code = Sender.Destination.DestinationCode();
+  const TDestinationEntry& entry = FDestinationCodes[index];
+  if (entry.Registered && entry.Code == code && entry.Link == Link)
+    return {1, TLinkOutcome::Replied};
+  if (entry.Registered && entry.Code != code) {
+    UnregisterDestination(dispatchID, Sender.Category);
+    NewDispatchID(dispatchID, Sender.DispatchIDDate, index);  // the old entry keeps its code
+  }
+  // Registered for this destination on an earlier link, the same DispatchID
+  // is registered again: the dispatcher there may never have seen it.
+  const TLinkTransmission sent =
+      RegisterDestination(dispatchID, Sender.Category, Sender.Destination, Link);
+  if (sent.Outcome == TLinkOutcome::Replied && sent.Reply != 0)
+    FDestinationCodes[index] = {dispatchID, code, true, Link};
+  return sent;
 }
 
 std::string TQuillmarConnection::CreateDispatchID() {
@@ -113,13 +149,14 @@ std::size_t TQuillmarConnection::IndexOf(const std::string& DispatchID) const no
   return kNotFound;
 }
 
-bool TQuillmarConnection::RegisterDestination(const std::string& DispatchID,
-                                              std::string_view Category,
-                                              TQuillmarDestination& Destination) {
+TLinkTransmission TQuillmarConnection::RegisterDestination(const std::string& DispatchID,
+                                                           std::string_view Category,
+                                                           TQuillmarDestination& Destination,
+                                                           std::uint64_t Link) {
   Destination.Validate();  // an invalid destination is the caller's to see
   TQuillmarMessage msg = ControlMessage(qmmRegisterDestination, DispatchID, Category);
   msg.SetMsgText(Destination.AsString());
-  return SafeTransmit(msg) != 0;
+  return SafeTransmitOn(msg, Link);
 }
 
 bool TQuillmarConnection::UnregisterDestination(const std::string& DispatchID,
@@ -135,6 +172,20 @@ std::int32_t TQuillmarConnection::SafeTransmit(const TQuillmarMessage& Msg) noex
   } catch (...) {
     return 0;  // a transport failure is a reply of 0, never an exception
   }
+}
+
+TLinkTransmission TQuillmarConnection::SafeTransmitOn(const TQuillmarMessage& Msg,
+                                                      std::uint64_t Link) noexcept {
+  try {
+    return TransmitOn(Msg, Link);
+  } catch (...) {
+    return {};
+  }
+}
+
+TLinkTransmission TQuillmarConnection::TransmitOn(const TQuillmarMessage& Msg,
+                                                  std::uint64_t /*Link*/) {
+  return {TransmitMessage(Msg), TLinkOutcome::Replied};
 }
 
 }  // namespace quillmar

@@ -99,6 +99,10 @@ TQuillmarCopyDataConnection::TQuillmarCopyDataConnection()
 
 TQuillmarCopyDataConnection::~TQuillmarCopyDataConnection() { WithdrawRegistrations(); }
 
+std::string TQuillmarCopyDataConnection::DispatcherAddress() const {
+  return GetDispatcherSocketPath();
+}
+
 std::chrono::milliseconds TQuillmarCopyDataConnection::DispatcherStartTimeout() const {
   return FLink->StartTimeout();
 }
@@ -120,6 +124,15 @@ bool TQuillmarCopyDataConnection::CheckDispatcher() { return FLink->CheckDispatc
 std::int32_t TQuillmarCopyDataConnection::TransmitMessage(const TQuillmarMessage& Msg) {
   return FLink->Transmit(Msg, MessageFormat()).Reply;
 }
+
+std::uint64_t TQuillmarCopyDataConnection::OpenLink() { return FLink->OpenLink(); }
+
+TLinkTransmission TQuillmarCopyDataConnection::TransmitOn(const TQuillmarMessage& Msg,
+                                                          std::uint64_t Link) {
+  return detail::AsTransmission(FLink->Transmit(Msg, MessageFormat(), Link));
+}
+
+bool TQuillmarCopyDataConnection::DispatcherStalled() const { return FLink->Stalled(); }
 
 void TQuillmarCopyDataConnection::CloseDispatcher() { FLink->CloseDispatcher(); }
 

@@ -7,8 +7,11 @@
 // and gives the reply 0, so a late reply can never be taken for the answer to
 // the next frame.
 //
-// Thread-safety: Transmit and Check may be called from any thread; they run
-// under the link's lock. The time-outs may be changed at any time.
+// Each link opened gets a number of its own, so that the connection can tell
+// a link it registered on from one that replaced it.
+//
+// Thread-safety: Transmit and OpenLink may be called from any thread; they
+// run under the link's lock. The time-outs may be changed at any time.
 #pragma once
 
 #include "QuillmarPayload.h"
@@ -28,7 +31,12 @@ struct TTransmitResult {
   // The frame went out on a link opened by this call: a dispatcher that
   // restarted knows nothing of what was registered on the old one.
   bool NewLink = false;
+  // The link the caller asked for had been replaced: nothing was sent.
+  bool LinkReplaced = false;
 };
+
+// The same, as the connection's bookkeeping reads it.
+TLinkTransmission AsTransmission(const TTransmitResult& Result) noexcept;
 
 class TFrameLink {
  public:
@@ -37,12 +45,20 @@ class TFrameLink {
   TFrameLink(const TFrameLink&) = delete;
   TFrameLink& operator=(const TFrameLink&) = delete;
 
-  // Sends Msg as one frame and reads the reply.
-  TTransmitResult Transmit(const TQuillmarMessage& Msg, TQuillmarMessageFormat Format) noexcept;
+  // Sends Msg as one frame and reads the reply. With Link other than 0,
+  // only on that link: when it had to be replaced, nothing is sent.
+  TTransmitResult Transmit(const TQuillmarMessage& Msg, TQuillmarMessageFormat Format,
+                           std::uint64_t Link = 0) noexcept;
+  // The number of the open link, opening one when needed; 0 when none can
+  // be opened.
+  std::uint64_t OpenLink() noexcept;
 
   // How long one frame may take to be written and answered.
   std::chrono::milliseconds ReplyTimeout() const noexcept { return FReplyTimeout.load(); }
   void SetReplyTimeout(std::chrono::milliseconds Value) noexcept { FReplyTimeout.store(Value); }
+  // The last frame went unanswered until its time-out, and none has been
+  // answered since.
+  bool Stalled() const noexcept { return FStalled.load(); }
 
  protected:
   enum class TPeer { Open, Absent, Unusable };
@@ -69,7 +85,12 @@ class TFrameLink {
   TPayloadEncoder FEncoder;
   bool FChecked = false;
   bool FOpenedNow = false;  // EnsureOpen opened the link since the last Transmit
-  std::atomic<std::chrono::milliseconds> FReplyTimeout{std::chrono::milliseconds(10'000)};
+  std::uint64_t FLinkNumber = 0;  // of the open link; counts every link opened
+  std::atomic<bool> FStalled{false};
+  // A live dispatcher answers in microseconds and its slowest legitimate
+  // pause (inflating and parsing a 60 MiB message) took about 1.1 s; a
+  // thread held longer than this is held by a dispatcher that is stuck.
+  std::atomic<std::chrono::milliseconds> FReplyTimeout{std::chrono::milliseconds(2'000)};
 };
 
 }  // namespace quillmar::detail

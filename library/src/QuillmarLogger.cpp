@@ -13,7 +13,8 @@
 namespace quillmar {
 
 TQuillmarLogger::TQuillmarLogger(TComponent* AOwner)
-    : TComponent(AOwner), FEnabled(detail::gManagerEnabled.load(std::memory_order_relaxed)) {}
+    : TComponent(AOwner),
+      FState(detail::gManagerEnabled.load(std::memory_order_relaxed) ? kOn : kOff) {}
 
 TQuillmarLogger::~TQuillmarLogger() { ReleaseResources(); }
 

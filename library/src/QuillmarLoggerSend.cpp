@@ -71,6 +71,25 @@ std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t Ms
                                            std::string_view TypeName) {
   if (tInSend) return 0;
   TSendGuard guard;
+
+  // The retry's turn goes to one send; a send that leaves without a verdict
+  // (swallowed by OnSendMsg, an exception) hands it on to the next.
+  struct TRetryTurn {
+    TQuillmarLogger& Logger;
+    bool Taken = false;
+    ~TRetryTurn() {
+      std::uint8_t state = kRetrying;
+      if (Taken) Logger.FState.compare_exchange_strong(state, kRetry, std::memory_order_relaxed);
+    }
+  } turn{*this};
+  std::uint8_t state = FState.load(std::memory_order_relaxed);
+  if (state == kRetry) {
+    turn.Taken = FState.compare_exchange_strong(state, kRetrying, std::memory_order_relaxed);
+    if (!turn.Taken) {
+      SendRefused(state);
+      return 0;
+    }
+  }
   TQuillmarManager& manager = detail::Manager();
 
   TQuillmarMessage msg;
@@ -93,7 +112,13 @@ std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t Ms
       connection != nullptr
           ? connection->SendQuillmarMessage(*this, FDispatchID, FDispatchIDDate, msg)
           : 0;
-  if (result == 0) SetEnabled(false);
+  // Only the retry may switch the logger on again: a send under way since
+  // before the failure proves nothing.
+  if (result == 0)
+    DeliveryFailed(connection, turn.Taken);
+  else if (turn.Taken)
+    DeliveryRecovered(connection);
+  turn.Taken = false;
   return result;
 }
 

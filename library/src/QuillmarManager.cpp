@@ -9,18 +9,10 @@
 #include <chrono>
 #include <string>
 
+#include "platform/Clock.h"
 #include "platform/Platform.h"
 
 namespace quillmar {
-namespace {
-
-std::int64_t SteadyNanoseconds() noexcept {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 namespace detail {
 
@@ -58,7 +50,7 @@ TQuillmarManager::TQuillmarManager() {
   FFrequency = 1'000'000'000;
   FHighPerfTiming = std::chrono::steady_clock::is_steady;
   FBaseTimeStamp = DateTimeToTimeStamp(Now());
-  FBaseCount = SteadyNanoseconds();
+  FBaseCount = detail::SteadyNanoseconds();
 }
 
 TQuillmarManager::~TQuillmarManager() {
@@ -79,7 +71,8 @@ void TQuillmarManager::ShutDown() {
 
 TTimeStamp TQuillmarManager::GetTimeStamp() const noexcept {
   if (!FHighPerfTiming) return DateTimeToTimeStamp(Now());
-  return detail::AdvanceTimeStamp(FBaseTimeStamp, SteadyNanoseconds() - FBaseCount, FFrequency);
+  return detail::AdvanceTimeStamp(FBaseTimeStamp, detail::SteadyNanoseconds() - FBaseCount,
+                                  FFrequency);
 }
 
 void TQuillmarManager::SetDefaultDestination(const TQuillmarDestination* Value) {

@@ -37,6 +37,11 @@ TQuillmarTcpConnection::TQuillmarTcpConnection(std::string_view Host, std::uint1
 
 TQuillmarTcpConnection::~TQuillmarTcpConnection() { WithdrawRegistrations(); }
 
+std::string TQuillmarTcpConnection::DispatcherAddress() const {
+  const std::string host = FHost.find(':') != std::string::npos ? "[" + FHost + "]" : FHost;
+  return host + ":" + std::to_string(FPort);
+}
+
 std::chrono::milliseconds TQuillmarTcpConnection::ConnectTimeout() const {
   return FLink->ConnectTimeout();
 }
@@ -58,5 +63,14 @@ void TQuillmarTcpConnection::SetReplyTimeout(std::chrono::milliseconds Value) {
 std::int32_t TQuillmarTcpConnection::TransmitMessage(const TQuillmarMessage& Msg) {
   return FLink->Transmit(Msg, MessageFormat()).Reply;
 }
+
+std::uint64_t TQuillmarTcpConnection::OpenLink() { return FLink->OpenLink(); }
+
+TLinkTransmission TQuillmarTcpConnection::TransmitOn(const TQuillmarMessage& Msg,
+                                                     std::uint64_t Link) {
+  return detail::AsTransmission(FLink->Transmit(Msg, MessageFormat(), Link));
+}
+
+bool TQuillmarTcpConnection::DispatcherStalled() const { return FLink->Stalled(); }
 
 }  // namespace quillmar

@@ -76,6 +76,7 @@ struct FakeDispatcher::TState {
   std::int32_t Reply = 1;
   TReplyFunc ReplyFunc;
   bool NeverAnswer = false;
+  bool CloseAfterReply = false;
   bool ReleaseHeld = false;
   std::vector<THeldReply> Held;
   long long DieAt = -1;  // TotalFrames after which the dispatcher dies
@@ -99,7 +100,7 @@ struct FakeDispatcher::TState {
   void Accept();
   bool ReadLink(TLinkState& Link);    // false: link ended
   bool ProcessLink(TLinkState& Link, bool& Die);
-  void Answer(TLinkState& Link, TReceivedFrame Frame);
+  bool Answer(TLinkState& Link, TReceivedFrame Frame);  // false: close the link
   void ReleaseReplies();
   void CloseAll();
 };
@@ -185,14 +186,15 @@ bool FakeDispatcher::TState::ProcessLink(TLinkState& Link, bool& Die) {
     if (length < 0 || length > protocol::kMaxPayload) return false;  // broken framing
     const std::size_t end = offset + protocol::kHeaderSize + static_cast<std::size_t>(length);
     if (Link.In.size() < end) break;
-    Answer(Link, MakeFrame(kind, Link.In.substr(offset + protocol::kHeaderSize, length), Link.Id));
+    if (!Answer(Link, MakeFrame(kind, Link.In.substr(offset + protocol::kHeaderSize, length), Link.Id)))
+      return false;
     offset = end;
   }
   Link.In.erase(0, offset);
   return true;
 }
 
-void FakeDispatcher::TState::Answer(TLinkState& Link, TReceivedFrame Frame) {
+bool FakeDispatcher::TState::Answer(TLinkState& Link, TReceivedFrame Frame) {
   TReplyFunc func;
   std::int32_t reply;
   {
@@ -201,16 +203,21 @@ void FakeDispatcher::TState::Answer(TLinkState& Link, TReceivedFrame Frame) {
     reply = Reply;
   }
   if (func) reply = func(Frame);
+  const std::int32_t type = Frame.Message.MsgType();
+  const bool bookkeeping = type == qmmRegisterDestination || type == qmmUnregisterDestination;
   bool hold;
+  bool close;
   {
     std::lock_guard lock(Lock);
     hold = NeverAnswer;
+    close = CloseAfterReply && !bookkeeping;
     if (hold) Held.push_back({Link.Id, reply});
     Frames.push_back(std::move(Frame));
     ++TotalFrames;
   }
   Changed.notify_all();
   if (!hold) SendReply(Link.Fd, reply);
+  return !close;
 }
 
 void FakeDispatcher::TState::ReleaseReplies() {
@@ -345,6 +352,11 @@ void FakeDispatcher::SetNeverAnswer(bool Value) {
     if (!Value) FState->ReleaseHeld = true;
   }
   FState->Poke();
+}
+
+void FakeDispatcher::SetCloseAfterReply(bool Value) {
+  std::lock_guard lock(FState->Mutex);
+  FState->CloseAfterReply = Value;
 }
 
 void FakeDispatcher::DieAfter(int Count) {

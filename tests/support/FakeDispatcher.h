@@ -71,6 +71,10 @@ class FakeDispatcher {
   // While on, frames are recorded but not answered; switching it off sends
   // the withheld replies on the links that are still open.
   void SetNeverAnswer(bool Value);
+  // While on, a link is closed right after the reply to each message
+  // (registrations and withdrawals excepted), and frames that came behind
+  // that message on the same link are dropped unanswered.
+  void SetCloseAfterReply(bool Value);
   // Answers Count more frames, then dies as soon as bytes of the next one
   // arrive: every link is dropped mid-frame and nothing listens any more.
   void DieAfter(int Count);

@@ -1,6 +1,7 @@
 #include <quillmar/QuillmarPlatform.h>
 
 #include "platform/Platform.h"
+#include "support/RecordingEventLog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,40 +14,7 @@
 namespace quillmar {
 namespace {
 
-struct TEntry {
-  std::string Source, Msg;
-  TQMEventLogEntryType Type;
-  std::uint32_t EventID;
-  std::uint16_t Category;
-};
-
-// Records what reaches the log; refuses registrations and writes on demand.
-class TRecordingSink : public IQMEventLogSink {
- public:
-  bool Register(std::string_view SourceName) override {
-    std::lock_guard lock(FLock);
-    Registered.emplace_back(SourceName);
-    return AcceptRegistration;
-  }
-  bool Write(std::string_view SourceName, std::string_view Msg, TQMEventLogEntryType EntryType,
-             std::uint32_t EventID, std::uint16_t Category) override {
-    std::lock_guard lock(FLock);
-    Entries.push_back({std::string(SourceName), std::string(Msg), EntryType, EventID, Category});
-    return AcceptWrite;
-  }
-  void Deregister(std::string_view SourceName) override {
-    std::lock_guard lock(FLock);
-    Deregistered.emplace_back(SourceName);
-  }
-
-  std::atomic<bool> AcceptRegistration{true};
-  std::atomic<bool> AcceptWrite{true};
-  std::vector<std::string> Registered, Deregistered;
-  std::vector<TEntry> Entries;
-
- private:
-  std::mutex FLock;
-};
+using test::TRecordingSink;
 
 class EventLogTest : public ::testing::Test {
  protected:
@@ -99,7 +67,7 @@ TEST_F(EventLogTest, EntriesCarryTheirFieldsAndRegisterOnce) {
     EXPECT_FALSE(log.WriteEntry("failed", etError, 7, 1));
   }
   ASSERT_EQ(FSink->Entries.size(), 3u);
-  const TEntry& w = FSink->Entries[1];
+  const test::TEventEntry& w = FSink->Entries[1];
   EXPECT_EQ(w.Source, "Demo");
   EXPECT_EQ(w.Msg, "disk low\r\nline 2");
   EXPECT_EQ(w.Type, etWarning);

@@ -6,6 +6,7 @@
 #include <quillmar/QuillmarPlatform.h>
 
 #include "support/FakeDispatcher.h"
+#include "support/RecordingEventLog.h"
 #include "support/WiredLogger.h"
 
 #include <gmock/gmock.h>
@@ -101,25 +102,17 @@ TEST(LoggerTransport, InstalledTellsWhetherTheDispatcherProgramExists) {
 
 // ---- Event log ----
 
-class TRecordingSink : public IQMEventLogSink {
- public:
-  bool Register(std::string_view SourceName) override {
-    Sources.emplace_back(SourceName);
-    return true;
-  }
-  bool Write(std::string_view SourceName, std::string_view Msg, TQMEventLogEntryType EntryType,
-             std::uint32_t EventID, std::uint16_t Category) override {
-    Entries.push_back(std::string(SourceName) + "|" + std::string(Msg) + "|" +
-                      std::to_string(EntryType) + "|" + std::to_string(EventID) + "|" +
-                      std::to_string(Category));
-    return true;
-  }
-  std::vector<std::string> Sources;
-  std::vector<std::string> Entries;
-};
+// One line per entry: source|text|type|event id|category.
+std::vector<std::string> EntryLines(const test::TRecordingSink& Sink) {
+  std::vector<std::string> lines;
+  for (const auto& e : Sink.Written())
+    lines.push_back(e.Source + "|" + e.Msg + "|" + std::to_string(e.Type) + "|" +
+                    std::to_string(e.EventID) + "|" + std::to_string(e.Category));
+  return lines;
+}
 
 TEST(LoggerEventLog, TheSourceIsAppNameOrAppNameColonCategoryAtFirstUse) {
-  auto sink = std::make_shared<TRecordingSink>();
+  auto sink = std::make_shared<test::TRecordingSink>();
   SetEventLogSink(sink);
   const std::string oldName = QuillmarManager->AppName();
   QuillmarManager->SetAppName("Demo");
@@ -136,8 +129,8 @@ TEST(LoggerEventLog, TheSourceIsAppNameOrAppNameColonCategoryAtFirstUse) {
   QuillmarManager->SetAppName(oldName);
   SetEventLogSink(nullptr);
 
-  EXPECT_THAT(sink->Sources, ElementsAre("Demo:Orders", "Demo", "Demo:Totals"));
-  EXPECT_THAT(sink->Entries,
+  EXPECT_THAT(sink->Registered, ElementsAre("Demo:Orders", "Demo", "Demo:Totals"));
+  EXPECT_THAT(EntryLines(*sink),
               ElementsAre("Demo:Orders|started|0|7|2", "Demo|low disk|1|0|0",
                           "Demo:Totals|failed|2|0|0", "Demo:Orders|again|0|0|0"));
 }

@@ -1,13 +1,16 @@
 // The local and TCP transports against the recording fake dispatcher, over
 // real sockets: frames, payloads, replies, time-outs, broken links, and
 // starting and ending a dispatcher process.
+#include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarPlatform.h>
+#include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarProtocol.h>
 #include <quillmar/QuillmarTransports.h>
 
 #include "support/FakeDispatcher.h"
 #include "support/TransportProbe.h"
+#include "support/WiredLogger.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -86,6 +89,30 @@ class TransportTest : public ::testing::TestWithParam<FakeDispatcher::TKind> {
   std::int32_t Send(const TQuillmarMessage& Msg) { return local_ ? local_->Send(Msg) : tcp_->Send(Msg); }
   void SetReplyTimeout(std::chrono::milliseconds Value) {
     local_ ? local_->SetReplyTimeout(Value) : tcp_->SetReplyTimeout(Value);
+  }
+  // Another connection of the same kind to the fake.
+  std::unique_ptr<TQuillmarConnection> NewConnection(std::chrono::milliseconds ReplyTimeout) {
+    if (GetParam() == FakeDispatcher::Local) {
+      auto local = std::make_unique<LocalProbe>();
+      local->SetReplyTimeout(ReplyTimeout);
+      return local;
+    }
+    auto tcp = std::make_unique<TcpProbe>("127.0.0.1", fake_.Port());
+    tcp->SetReplyTimeout(ReplyTimeout);
+    return tcp;
+  }
+  // Gives Logger a connection of its own to the fake.
+  void Connect(TQuillmarLogger& Logger) {
+    if (local_)
+      Logger.ConnectUsingCopyData();
+    else
+      Logger.ConnectUsingTcp("127.0.0.1", fake_.Port());
+  }
+  // Sends Text for Logger's registration data through the fixture's connection.
+  std::int32_t SendFor(TQuillmarLogger& Logger, std::string& DispatchID, TDateTime& Date,
+                       std::string_view Text) {
+    TQuillmarMessage msg = MakeMessage(Text);
+    return Connection().SendQuillmarMessage(Logger, DispatchID, Date, msg);
   }
 
   test::ScopedConfig config_;
@@ -203,6 +230,112 @@ TEST_P(TransportTest, DestroyingTheConnectionWithdrawsOverItsOwnLinkFirst) {
   for (const auto& frame : frames) {
     EXPECT_EQ(frame.Message.DispatchID(), dispatch_id);
     EXPECT_EQ(frame.Link, 1);
+  }
+}
+
+// A restarted dispatcher knows nothing of what the old one was told: each
+// DispatchID is registered again on the new link before its first message
+// there, and only then.
+TEST_P(TransportTest, NewLinkRegistersEachDispatchIDAgainBeforeItsFirstMessage) {
+  TQuillmarDestination file;
+  file.SetAsString("File[Path=/tmp/quillmar-transport-test]");
+  TQuillmarLogger a, b;
+  a.SetDestination(&file);
+  std::string idA, idB;
+  TDateTime dateA, dateB;
+  ASSERT_EQ(SendFor(a, idA, dateA, "a1"), 1);
+  ASSERT_EQ(SendFor(b, idB, dateB, "b1"), 1);
+  fake_.Start();  // a restart: the old link is closed by the peer
+  ASSERT_EQ(SendFor(a, idA, dateA, "a2"), 1);
+  ASSERT_EQ(SendFor(a, idA, dateA, "a3"), 1);
+  ASSERT_EQ(SendFor(b, idB, dateB, "b2"), 1);
+
+  struct Seen {
+    std::int32_t Type;
+    std::string ID, Text;
+    int Link;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> seen;
+  for (const auto& f : fake_.Frames())
+    seen.push_back({f.Message.MsgType(), f.Message.DispatchID(), f.Message.MsgText(), f.Link});
+  const std::string fileText = file.AsString();
+  const std::string viewerText = QuillmarManager->DefaultDestination().AsString();
+  const std::vector<Seen> expected = {
+      {qmmRegisterDestination, idA, fileText, 1}, {qmmNote, idA, "a1", 1},
+      {qmmRegisterDestination, idB, viewerText, 1}, {qmmNote, idB, "b1", 1},
+      {qmmRegisterDestination, idA, fileText, 2}, {qmmNote, idA, "a2", 2},
+      {qmmNote, idA, "a3", 2},
+      {qmmRegisterDestination, idB, viewerText, 2}, {qmmNote, idB, "b2", 2},
+  };
+  ASSERT_EQ(seen.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(seen[i].Type, expected[i].Type);
+    EXPECT_EQ(seen[i].ID, expected[i].ID);
+    EXPECT_EQ(seen[i].Text, expected[i].Text);
+    EXPECT_EQ(seen[i].Link, expected[i].Link);
+  }
+}
+
+// The dispatcher drops every link once it answered a message, so the next
+// frame races the close: a frame the link ended under was never taken and
+// goes out once more on a new link.
+TEST_P(TransportTest, LinkClosedAfterEachReplyLosesNoMessage) {
+  test::TTestLogger logger;
+  Connect(logger);
+  fake_.SetCloseAfterReply(true);
+  constexpr int kSends = 200;
+  std::vector<std::string> texts;
+  int delivered = 0;
+  for (int i = 0; i < kSends; ++i) {
+    texts.push_back("m" + std::to_string(i));
+    delivered += logger.SendText(texts.back()) != 0;
+  }
+  EXPECT_EQ(delivered, kSends);
+  EXPECT_TRUE(logger.Enabled());
+
+  std::vector<std::string> arrived;
+  for (const auto& m : fake_.Messages())
+    if (m.MsgType() == qmmInfo) arrived.push_back(m.MsgText());
+  EXPECT_EQ(arrived, texts);  // each once, in order
+  EXPECT_GE(fake_.LinksAccepted(), kSends);
+}
+
+// Withdrawals would each wait out the time-out again, so they stop after
+// one, but only until the dispatcher answers again.
+TEST_P(TransportTest, WithdrawalsStopOnceTheDispatcherStalls) {
+  const struct Case {
+    const char* Name;
+    bool SendTimesOut;   // a send runs out of time before the shut-down
+    bool AnswersAgain;   // and the next one is answered
+    std::size_t Withdrawals;  // frames that reach the dispatcher
+  } kCases[] = {{"stalled before the shut-down", true, false, 0},
+                {"stalls at the shut-down", false, false, 1},
+                {"answers again", true, true, 3}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    fake_.SetNeverAnswer(false);
+    fake_.ClearFrames();
+    auto connection = NewConnection(200ms);
+    TQuillmarLogger loggers[3];
+    std::string ids[3];
+    TDateTime dates[3];
+    TQuillmarMessage msg = MakeMessage("registers");
+    for (int i = 0; i < 3; ++i)
+      ASSERT_EQ(connection->SendQuillmarMessage(loggers[i], ids[i], dates[i], msg), 1);
+    fake_.SetNeverAnswer(true);
+    if (c.SendTimesOut) {
+      EXPECT_EQ(connection->SendQuillmarMessage(loggers[0], ids[0], dates[0], msg), 0);
+    }
+    if (c.AnswersAgain) {
+      fake_.SetNeverAnswer(false);
+      EXPECT_EQ(connection->SendQuillmarMessage(loggers[0], ids[0], dates[0], msg), 1);
+    }
+    connection.reset();
+    std::size_t withdrawals = 0;
+    for (const auto& m : fake_.Messages()) withdrawals += m.MsgType() == qmmUnregisterDestination;
+    EXPECT_EQ(withdrawals, c.Withdrawals);
   }
 }
 

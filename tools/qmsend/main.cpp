@@ -5,6 +5,7 @@
 #include <quillmar/QuillmarPlatform.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -99,6 +100,9 @@ int Send(const TSendOptions& options, const std::vector<std::string>& details) {
     }
   }
   if (options.AppName) QuillmarManager->SetAppName(*options.AppName);
+  // One message, and the failure is told on stderr: no retry, and nothing
+  // for the system log from every failed run of a script.
+  QuillmarManager->SetFailureRetryInterval(std::chrono::milliseconds(0));
   TQuillmarLogger logger;
   logger.SetCategory(options.Category);
   if (options.Color) logger.SetCategoryColor(*options.Color);

@@ -6,6 +6,14 @@
 // transports derive from it: TQuillmarCopyDataConnection (the per-user local
 // socket) and TQuillmarTcpConnection (TCP).
 //
+// A transport that keeps a link may find it replaced by a new one (the
+// dispatcher restarted, or dropped the link). A new link may reach a
+// dispatcher that never saw this connection's registrations, so each
+// DispatchID is registered again on a new link before its first message
+// there. A frame under which the link ended before any byte of the reply came
+// was not taken: it goes out once more on a new link. A frame that ran out of
+// time may have been taken and is not sent again.
+//
 // Thread-safety: SendQuillmarMessage may be called from any thread; the
 // registration bookkeeping runs under the connection's recursive lock, the
 // transmission itself outside it (a transport serialises its own socket).
@@ -41,6 +49,20 @@ struct TQuillmarSender {
   TDateTime& DispatchIDDate;
 };
 
+// How one frame's transmission ended, as a transport that keeps a link
+// tells it.
+enum class TLinkOutcome {
+  Replied,           // Reply is the dispatcher's answer (0: refused)
+  LinkReplaced,      // the link asked for was gone and a new one is open: nothing sent
+  EndedBeforeReply,  // the link ended before any byte of the reply: the frame was not taken
+  Failed,            // no link, a time-out or another error: the frame may have been taken
+};
+
+struct TLinkTransmission {
+  std::int32_t Reply = 0;
+  TLinkOutcome Outcome = TLinkOutcome::Failed;
+};
+
 class TQuillmarConnection : public TObject {
  public:
   QUILLMAR_CLASS_NAME(TQuillmarConnection)
@@ -61,6 +83,8 @@ class TQuillmarConnection : public TObject {
 
   // Ends the dispatcher this connection found (the local transport only).
   virtual void CloseDispatcher() {}
+  // Where the dispatcher is, for reports: a socket path or host:port. Base: "".
+  virtual std::string DispatcherAddress() const { return {}; }
 
   TQuillmarMessageFormat MessageFormat() const noexcept { return FMessageFormat; }
   void SetMessageFormat(TQuillmarMessageFormat Value) noexcept { FMessageFormat = Value; }
@@ -74,7 +98,17 @@ class TQuillmarConnection : public TObject {
   virtual bool CheckDispatcher() { return true; }
   // Sends one record and returns the reply, 0 for failure. Base: 0.
   virtual std::int32_t TransmitMessage(const TQuillmarMessage& /*Msg*/) { return 0; }
-  // Withdraws every registered DispatchID, in the order they were made.
+  // For a transport that keeps a link: the number of its open link, opening
+  // one when needed (a new number is a new link), 0 when none can be had.
+  // Base: 1, one link for ever.
+  virtual std::uint64_t OpenLink() { return 1; }
+  // Sends one record on link Link only. Base: TransmitMessage, as a reply.
+  virtual TLinkTransmission TransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link);
+  // The dispatcher stopped answering (a frame ran out of time and none was
+  // answered since): withdrawals are not worth another wait. Base: false.
+  virtual bool DispatcherStalled() const { return false; }
+  // Withdraws every registered DispatchID, in the order they were made,
+  // stopping once the dispatcher stalled.
   void WithdrawRegistrations();
 
  private:
@@ -84,15 +118,19 @@ class TQuillmarConnection : public TObject {
     // Registered because a destination string may itself hash to -1.
     std::int32_t Code = -1;
     bool Registered = false;
+    std::uint64_t Link = 0;  // the link the registration went out on
   };
 
   static std::string CreateDispatchID();
   void NewDispatchID(std::string& DispatchID, TDateTime& DispatchIDDate, std::size_t& Index);
   std::size_t IndexOf(const std::string& DispatchID) const noexcept;
-  bool RegisterDestination(const std::string& DispatchID, std::string_view Category,
-                           TQuillmarDestination& Destination);
+  TLinkTransmission SendOnce(const TQuillmarSender& Sender, TQuillmarMessage& Msg);
+  TLinkTransmission EnsureRegistered(const TQuillmarSender& Sender, std::uint64_t Link);
+  TLinkTransmission RegisterDestination(const std::string& DispatchID, std::string_view Category,
+                                        TQuillmarDestination& Destination, std::uint64_t Link);
   bool UnregisterDestination(const std::string& DispatchID, std::string_view Category);
   std::int32_t SafeTransmit(const TQuillmarMessage& Msg) noexcept;
+  TLinkTransmission SafeTransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link) noexcept;
   TDateTime Today() const;
 
   std::recursive_mutex FLock;

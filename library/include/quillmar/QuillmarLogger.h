@@ -15,7 +15,11 @@
 // Every send first tests the logger's and the manager's Enabled and does no
 // work at all when either is off. A message the dispatcher does not accept
 // (reply 0, no dispatcher, a network error) switches the logger off until
-// the application sets Enabled again; delivery never throws. What does
+// the application sets Enabled again, or until the manager's
+// FailureRetryInterval has passed: then the next send tries once more and,
+// delivered, switches the logger on again. The first failed delivery and
+// the recovery are each reported once to the system log, naming the
+// dispatcher's socket or host:port. Delivery never throws. What does
 // throw: EQuillmarInvalidDestination for a destination that fails its
 // checks (the logger stays enabled), exceptions of the OnSendMsg handler,
 // and EQMEventLogException from the event-log operations.
@@ -132,8 +136,12 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   TQuillmarDestination* Destination() const noexcept { return FDestination; }
   void SetDestination(TQuillmarDestination* Value);
 
-  bool Enabled() const noexcept { return FEnabled.load(std::memory_order_relaxed); }
-  void SetEnabled(bool Value) noexcept { FEnabled.store(Value, std::memory_order_relaxed); }
+  // False also while a failed delivery keeps the logger off. Setting it
+  // either way ends any retry.
+  bool Enabled() const noexcept { return FState.load(std::memory_order_relaxed) == kOn; }
+  void SetEnabled(bool Value) noexcept {
+    FState.store(Value ? kOn : kOff, std::memory_order_relaxed);
+  }
 
   const TQuillmarSendMsgEvent& OnSendMsg() const noexcept { return FOnSendMsg; }
   void SetOnSendMsg(TQuillmarSendMsgEvent Value) { FOnSendMsg = std::move(Value); }
@@ -143,10 +151,15 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
     return FCheckPointCounter.load(std::memory_order_relaxed);
   }
 
-  // The first line of every send: this logger and the manager are enabled.
+  // The first line of every send: this logger and the manager are enabled,
+  // or a failed delivery's retry is due. A refused send of a logger that a
+  // failed delivery switched off leaves in a tail call that looks at the
+  // clock; the inline path makes no call, so callers need no stack frame.
   bool SendAllowed() const noexcept {
-    return FEnabled.load(std::memory_order_relaxed) &&
-           detail::gManagerEnabled.load(std::memory_order_relaxed);
+    const std::uint8_t state = FState.load(std::memory_order_relaxed);
+    if (state & kSendsBit) return detail::gManagerEnabled.load(std::memory_order_relaxed);
+    if (state != kOff) [[unlikely]] SendRefused(state);
+    return false;
   }
 
   // ---- Notifiers ----
@@ -249,6 +262,19 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
  private:
   friend struct detail::TLibrary;
+
+  // Who switched the logger off decides whether it tries again by itself:
+  // off by the application; failed (waiting for the retry interval); retry
+  // (the next send goes out); retrying (one send is out as the retry).
+  // Sends pass in the states with kSendsBit.
+  enum : std::uint8_t { kOff = 0, kOn = 1, kFailed = 2, kRetry = 3, kRetrying = 4 };
+  static constexpr std::uint8_t kSendsBit = 1;
+
+  // Out of line: counts the refused send and, failed, reads the clock.
+  void SendRefused(std::uint8_t State) const noexcept;
+  void DeliveryFailed(const TQuillmarConnection* Connection, bool Retry) noexcept;
+  void DeliveryRecovered(const TQuillmarConnection* Connection) noexcept;
+  void ReportDelivery(std::string_view Msg, TQMEventLogEntryType EntryType) noexcept;
 
   void SendLines(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
                  const TStrings& Details, std::string_view TypeName);
@@ -368,7 +394,13 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made
-  std::atomic<bool> FEnabled;
+  // kOff to kRetrying; changed by SendAllowed, a const check, when a retry
+  // falls due.
+  mutable std::atomic<std::uint8_t> FState;
+  // After a failure: when the next retry is due (steady clock, ns), and the
+  // messages not delivered since the failure.
+  std::atomic<std::int64_t> FRetryAt{0};
+  mutable std::atomic<std::uint64_t> FLostSends{0};
   std::string FDateTimeFormat;
   std::string FCategory;
   TColor FCategoryColor = TColor(0x00FFFFFF);

@@ -35,6 +35,7 @@
 #include <quillmar/rtl/Types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -115,6 +116,17 @@ class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
   void SetEnabled(bool Value) noexcept {
     detail::gManagerEnabled.store(Value, std::memory_order_relaxed);
   }
+  // How long a logger that a failed delivery switched off waits before it
+  // tries again by itself: the first send after that goes out, and a reply
+  // switches the logger on again. 0: it stays off until the application
+  // enables it. Default 5 s. A logger the application switched off is never
+  // switched on by this.
+  std::chrono::milliseconds FailureRetryInterval() const noexcept {
+    return std::chrono::milliseconds(FFailureRetryInterval.load(std::memory_order_relaxed));
+  }
+  void SetFailureRetryInterval(std::chrono::milliseconds Value) noexcept {
+    FFailureRetryInterval.store(Value.count() > 0 ? Value.count() : 0, std::memory_order_relaxed);
+  }
   // When on, loggers show control characters of message texts as [TAB],
   // [CR], [LF] and [#n]; details stay as they are.
   bool EncodeNonvisibleCharacters() const noexcept {
@@ -163,6 +175,10 @@ class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
   std::int64_t FFrequency = 0;
   bool FHighPerfTiming = false;
   std::atomic<bool> FEncodeNonvisibleCharacters{false};
+  // Milliseconds. Long enough that a dispatcher gone for good costs a
+  // refused connect per logger only every few seconds, short enough that a
+  // restart loses only a few seconds of messages.
+  std::atomic<std::int64_t> FFailureRetryInterval{5'000};
 };
 
 // The process's manager. Usable from anywhere, at any time (see the banner).

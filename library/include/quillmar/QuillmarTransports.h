@@ -7,7 +7,9 @@
 //
 // A transport failure never throws: it is the reply 0. After a time-out or
 // any error the link is closed, so that a late reply can never be taken for
-// the answer to the next frame; the next message connects again.
+// the answer to the next frame; the next message connects again. After a
+// time-out, and until a frame is answered again, the withdrawals sent when
+// the connection is destroyed are skipped: each would wait as long again.
 //
 // Thread-safety: any thread may send through a connection; each transport
 // serialises its link with a lock of its own, taken inside the connection's
@@ -46,11 +48,15 @@ class TQuillmarCopyDataConnection : public TQuillmarConnection {
   // dispatcher, for a peer of another user, or when the peer is this process.
   void CloseDispatcher() override;
 
+  // The socket path, as GetDispatcherSocketPath() gives it now.
+  std::string DispatcherAddress() const override;
+
   // How long a dispatcher started on demand may take until its socket
   // accepts. Default 10 s.
   std::chrono::milliseconds DispatcherStartTimeout() const;
   void SetDispatcherStartTimeout(std::chrono::milliseconds Value);
-  // How long one frame may take to be written and answered. Default 10 s.
+  // How long one frame may take to be written and answered, and to connect
+  // to the socket. Default 2 s.
   std::chrono::milliseconds ReplyTimeout() const;
   void SetReplyTimeout(std::chrono::milliseconds Value);
 
@@ -61,6 +67,9 @@ class TQuillmarCopyDataConnection : public TQuillmarConnection {
   // DispatcherStartTimeout() passes, then looks once more.
   bool CheckDispatcher() override;
   std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override;
+  std::uint64_t OpenLink() override;
+  TLinkTransmission TransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link) override;
+  bool DispatcherStalled() const override;
 
  private:
   std::unique_ptr<detail::TLocalLink> FLink;
@@ -84,17 +93,22 @@ class TQuillmarTcpConnection : public TQuillmarConnection {
 
   const std::string& Host() const noexcept { return FHost; }
   std::uint16_t Port() const noexcept { return FPort; }
+  // host:port, an IPv6 address in brackets.
+  std::string DispatcherAddress() const override;
 
   // Time allowed to connect to one address. Default 5 s. (Name resolution
   // itself is not bounded by it.)
   std::chrono::milliseconds ConnectTimeout() const;
   void SetConnectTimeout(std::chrono::milliseconds Value);
-  // How long one frame may take to be written and answered. Default 10 s.
+  // How long one frame may take to be written and answered. Default 2 s.
   std::chrono::milliseconds ReplyTimeout() const;
   void SetReplyTimeout(std::chrono::milliseconds Value);
 
  protected:
   std::int32_t TransmitMessage(const TQuillmarMessage& Msg) override;
+  std::uint64_t OpenLink() override;
+  TLinkTransmission TransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link) override;
+  bool DispatcherStalled() const override;
 
  private:
   const std::string FHost;

@@ -1,7 +1,19 @@
-// The wall clock, read in the local time zone.
+// The clocks: the wall clock, read in the local time zone, and the steady
+// counter that measures intervals.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
+
 namespace quillmar::detail {
+
+// The steady clock in nanoseconds since an unspecified start; never goes
+// backwards.
+inline std::int64_t SteadyNanoseconds() noexcept {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 struct TLocalTime {
   int Year = 0;  // e.g. 2026
