@@ -36,6 +36,7 @@
 #include <quillmar/ProfilingHandles.h>
 #include <quillmar/logger/SendTraits.h>
 #include <quillmar/rtl/Component.h>
+#include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/DynArray.h>
 #include <quillmar/rtl/Format.h>
 #include <quillmar/rtl/Keys.h>
@@ -290,7 +291,8 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void SendCharValue(std::int32_t MsgType, std::string_view Msg, char16_t Value);
   void SendWideValue(std::int32_t MsgType, std::string_view Msg, std::u16string_view Value);
   void SendIntegerValue(std::int32_t MsgType, std::string_view Msg, std::int64_t Value);
-  void SendCardinalValue(std::int32_t MsgType, std::string_view Msg, std::uint32_t Value,
+  // Cardinal, and the 64-bit unsigned values sent as it is.
+  void SendCardinalValue(std::int32_t MsgType, std::string_view Msg, std::uint64_t Value,
                          bool AsHex);
   void SendExtendedValue(std::int32_t MsgType, std::string_view Msg, long double Value,
                          std::int32_t Precision);
