@@ -45,6 +45,8 @@
 #include <quillmar/rtl/Types.h>
 #include <quillmar/rtl/Variant.h>
 
+#include <fmt/core.h>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -216,6 +218,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
 #define QUILLMAR_IN_LOGGER_CLASS
 #include <quillmar/logger/ValueSends.inc>
+#include <quillmar/logger/BracedSends.inc>
 #include <quillmar/logger/FlowSends.inc>
 #include <quillmar/logger/ScratchPadWrites.inc>
 #include <quillmar/logger/KeySends.inc>
@@ -303,6 +306,9 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
                          std::string_view Fmt);
   void SendCoordinates(std::int32_t MsgType, std::string_view Msg,
                        std::initializer_list<std::int32_t> Values);
+
+  // BracedSends: one compiled core for every argument list.
+  void SendBraced(std::int32_t MsgType, fmt::string_view Fmt, fmt::format_args Args);
 
   // FlowSends.
   void SendCheckPoint();
