@@ -109,7 +109,10 @@ void AddFamilies() {
   using L = TQuillmarLogger;
   AddFamily("Send(msg,int)", [](L& l, const TArgs&) { l.Send("Count", 42); });
   AddFamily("Send(fmt,args)", [](L& l, const TArgs&) { l.Send("%d items of %s", {3, "Bench"}); });
+  AddFamily("SendF(fmt,args)", [](L& l, const TArgs&) { l.SendF("{} items of {}", 3, "Bench"); });
   AddFamily("SendNote", [](L& l, const TArgs&) { l.SendNote("Hello world"); });
+  AddFamily("SendNoteF", [](L& l, const TArgs& a) { l.SendNoteF("{} of {}", a.Ints.size(), 9.5); });
+  AddFamily("Send(msg,size_t)", [](L& l, const TArgs& a) { l.Send("Size", a.Ints.size()); });
   AddFamily("Send(msg,ld,prec)", [](L& l, const TArgs&) { l.Send("Pi", 3.14159L, 2); });
   AddFamily("SendDateTime", [](L& l, const TArgs& a) { l.SendDateTime("When", a.When); });
   AddFamily("Send(msg,TStrings)", [](L& l, const TArgs& a) { l.Send("Lines", a.Lines); });

@@ -108,11 +108,20 @@ void DecodeTime(TDateTime Value, int& Hour, int& Min, int& Sec, int& MSec) {
 
 int DayOfWeek(TDateTime Value) { return DateTimeToTimeStamp(Value).Date % 7 + 1; }
 
-TDateTime Now() {
-  const detail::TLocalTime now = detail::LocalTimeNow();
+namespace {
+
+TDateTime FromLocalTime(const detail::TLocalTime& now) {
   const TDateTime date = EncodeDate(now.Year, now.Month, now.Day);
   const TDateTime time = EncodeTime(now.Hour, now.Minute, now.Second, now.Millisecond);
   return TDateTime(date.Value + time.Value);
+}
+
+}  // namespace
+
+TDateTime Now() { return FromLocalTime(detail::LocalTimeNow()); }
+
+TDateTime UnixTimeToLocalDateTime(std::int64_t Seconds, int Millisecond) {
+  return FromLocalTime(detail::LocalTimeAt(Seconds, Millisecond));
 }
 
 TDateTime Date() { return TDateTime(std::trunc(Now().Value)); }

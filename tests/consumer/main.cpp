@@ -2,7 +2,9 @@
 // dispatcher reachable every send gives 0 and the loggers switch off.
 #include <quillmar/QuillmarLogging.h>
 
+#include <chrono>
 #include <cstdio>
+#include <vector>
 
 using namespace quillmar;
 
@@ -15,7 +17,11 @@ void LoadOrders(TQuillmarLogger& Log) {
 int main() {
   Quillmar->SendNote("Application started");
   Quillmar->Send("Count", 42);                       // "Count = 42"
-  Quillmar->SendFmtMsg("%d items of %s", {3, "fruit"});
+  Quillmar->SendF("{} items of {}", 3, "fruit");    // {fmt} placeholders, checked at compile time
+  Quillmar->SendFmtMsg("%d items of %s", {3, "fruit"});  // the "%" language, as before
+  std::vector<int> rows(5);
+  Quillmar->Send("Size", rows.size());                // size_t and uint64_t: exact decimal
+  Quillmar->SendDateTime("Started", std::chrono::system_clock::now());
 
   TQuillmarLogger orders;                             // a logger of its own
   orders.SetCategory("Orders");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -209,6 +210,28 @@ TEST(DateTimeFormat, SettingsThatNameThemselvesStop) {
   // c -> "d/c" -> "d/c" -> (too deep): two levels of "5/".
   EXPECT_EQ(FormatDateTime("c", At(2024, 9, 5), s), "5/5/");
   EXPECT_EQ(FormatDateTime("[t|tt|dddddd]", At(2024, 9, 5, 1), s), "[||]");
+}
+
+// A system-clock moment becomes the local wall-clock time; a moment before
+// 1970 keeps its milliseconds past the earlier second, and a coarse clock
+// period converts as well as a fine one.
+TEST(DateTimeTimePoint, BecomesLocalTimeToTheMillisecond) {
+  using namespace std::chrono;
+  std::tm local{};
+  local.tm_year = 1969 - 1900;
+  local.tm_mon = 11;
+  local.tm_mday = 31;
+  local.tm_hour = 23;
+  local.tm_min = 59;
+  local.tm_sec = 59;
+  local.tm_isdst = -1;
+  const auto second = system_clock::from_time_t(std::mktime(&local));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", ToDateTime(second + milliseconds(999)), Us()),
+            "1969-12-31 23:59:59.999");
+  EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", ToDateTime(second - nanoseconds(1)), Us()),
+            "23:59:58.999");
+  EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", ToDateTime(floor<minutes>(second)), Us()),
+            "23:59:00.000");
 }
 
 }  // namespace

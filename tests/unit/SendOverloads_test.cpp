@@ -4,10 +4,12 @@
 #include "support/WiredLogger.h"
 
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/FormatSettings.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -46,16 +48,31 @@ static_assert(Sendable<const char*, std::nullptr_t>);
 static_assert(Sendable<const char*, std::int16_t>);
 static_assert(Sendable<const char*, std::uint8_t>);
 static_assert(Sendable<const char*, long long>);
+static_assert(Sendable<const char*, std::uint64_t>);
+static_assert(Sendable<const char*, std::size_t>);
+static_assert(Sendable<const char*, unsigned long long, bool>);
+static_assert(Sendable<int, const char*, std::size_t>);
 static_assert(Sendable<const char*, TStringList>);
 static_assert(Sendable<const char*, std::vector<std::string>>);
 static_assert(BracedListIsFormat<TQuillmarLogger>);
 static_assert(SendableIf<bool, const char*, int>);
 static_assert(SendableIf<bool, int, const char*>);
-// Rejected: a double needs its Precision; a 64-bit unsigned value, a
-// colour, a date and money have no Send of this family; SendIf takes only a
-// bool as its Expression.
+static_assert(SendableIf<bool, const char*, std::size_t>);
+static_assert(requires(TQuillmarLogger& l, std::chrono::system_clock::time_point t) {
+  l.SendDateTime("At", t);
+  l.SendDateTime(qmmNote, "At", t, "hh:nn");
+  l.SendDateTimeIf(true, "At", t);
+  l.WriteDateTime("clock", t);
+  l.ExitMethod("Parse", 42);
+  l.ExitMethodCollapse("Parse", "done");
+});
+// Rejected: a double needs its Precision, which is never a bool; a colour,
+// a date and money have sends of their own; SendIf takes only a bool as its
+// Expression.
 static_assert(!Sendable<const char*, double>);
-static_assert(!Sendable<const char*, std::uint64_t>);
+static_assert(!Sendable<const char*, double, bool>);
+static_assert(!Sendable<int, const char*, double, bool>);
+static_assert(!Sendable<const char*, std::chrono::system_clock::time_point>);
 static_assert(!Sendable<const char*, TColor>);
 static_assert(!Sendable<const char*, TDateTime>);
 static_assert(!Sendable<const char*, Currency>);
@@ -119,6 +136,20 @@ TEST_F(SendOverloads, EachCallReachesTheIntendedOperation) {
       {"nullptr is a null PWideChar", [](auto& l) { l.Send("W", nullptr); }, qmmInfo, "W = "},
       {"point", [](auto& l) { l.Send("P", TPoint{3, -4}); }, qmmInfo, "P = ( 3, -4 )"},
       {"list", [&](auto& l) { l.Send("L", list); }, qmmInfo, "L"},
+      {"size_t is unsigned decimal", [](auto& l) { l.Send("Size", std::size_t{3}); }, qmmInfo,
+       "Size = 3"},
+      {"largest uint64 is exact", [](auto& l) { l.Send("Max", ~std::uint64_t{0}); }, qmmInfo,
+       "Max = 18446744073709551615"},
+      {"uint64 above int64", [](auto& l) { l.Send(1, "Big", std::uint64_t{1} << 63); },
+       qmmWarning, "Big = 9223372036854775808"},
+      {"uint64 with AsHex", [](auto& l) { l.Send("Mask", ~std::uint64_t{0}, true); }, qmmInfo,
+       "Mask = $FFFFFFFFFFFFFFFF"},
+      {"vector size", [](auto& l) { l.Send("Size", std::vector<int>(5).size()); }, qmmInfo,
+       "Size = 5"},
+      {"SendIf with size_t", [](auto& l) { l.SendIf(true, "N", std::size_t{9}); }, qmmInfo,
+       "N = 9"},
+      {"result without object", [](auto& l) { l.ExitMethod("Parse", 42); }, qmmExitMethod,
+       "Parse = 42"},
       {"SendIf with int", [](auto& l) { l.SendIf(true, "Count", 7); }, qmmInfo, "Count = 7"},
       {"SendIf with type", [](auto& l) { l.SendIf(true, 2, "x"); }, qmmError, "x"},
       {"SendIf with braced list", [](auto& l) { l.SendIf(true, "%d items", {4}); }, qmmInfo,

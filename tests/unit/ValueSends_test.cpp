@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -161,7 +163,21 @@ TEST_F(ValueSends, ExtendedBooleanAndAssigned) {
 TEST_F(ValueSends, MoneyDatesAndGeometry) {
   const TDateTime day = EncodeDate(2024, 3, 5);
   const TDateTime afternoon = TDateTime(day.Value + EncodeTime(13, 45, 30, 0).Value);
+  std::tm local{};
+  local.tm_year = 2024 - 1900;
+  local.tm_mon = 2;
+  local.tm_mday = 5;
+  local.tm_hour = 13;
+  local.tm_min = 45;
+  local.tm_sec = 30;
+  local.tm_isdst = -1;
+  const auto moment = std::chrono::system_clock::from_time_t(std::mktime(&local)) +
+                      std::chrono::microseconds(250'900);
   ExpectText({
+      {"time point is local", [&](auto& l) { l.SendDateTime("T", moment, "hh:nn:ss.zzz"); },
+       "T = 13:45:30.250"},
+      {"time point with type", [&](auto& l) { l.SendDateTime(qmmNote, "T", moment, "d mmm"); },
+       "T = 5 Mar", qmmNote},
       {"money", [](auto& l) { l.SendCurrency("Total", Currency(12345678)); }, "Total = $1,234.57"},
       {"negative money", [](auto& l) { l.SendCurrency("Due", Currency(-15000)); },
        "Due = ($1.50)"},

@@ -40,6 +40,7 @@
 #include <quillmar/ProfilingHandles.h>
 #include <quillmar/logger/SendTraits.h>
 #include <quillmar/rtl/Component.h>
+#include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/DynArray.h>
 #include <quillmar/rtl/Format.h>
 #include <quillmar/rtl/Keys.h>
@@ -47,6 +48,8 @@
 #include <quillmar/rtl/TypeInfo.h>
 #include <quillmar/rtl/Types.h>
 #include <quillmar/rtl/Variant.h>
+
+#include <fmt/core.h>
 
 #include <array>
 #include <atomic>
@@ -228,6 +231,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
 #define QUILLMAR_IN_LOGGER_CLASS
 #include <quillmar/logger/ValueSends.inc>
+#include <quillmar/logger/BracedSends.inc>
 #include <quillmar/logger/FlowSends.inc>
 #include <quillmar/logger/ScratchPadWrites.inc>
 #include <quillmar/logger/KeySends.inc>
@@ -316,7 +320,8 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void SendCharValue(std::int32_t MsgType, std::string_view Msg, char16_t Value);
   void SendWideValue(std::int32_t MsgType, std::string_view Msg, std::u16string_view Value);
   void SendIntegerValue(std::int32_t MsgType, std::string_view Msg, std::int64_t Value);
-  void SendCardinalValue(std::int32_t MsgType, std::string_view Msg, std::uint32_t Value,
+  // Cardinal, and the 64-bit unsigned values sent as it is.
+  void SendCardinalValue(std::int32_t MsgType, std::string_view Msg, std::uint64_t Value,
                          bool AsHex);
   void SendExtendedValue(std::int32_t MsgType, std::string_view Msg, long double Value,
                          std::int32_t Precision);
@@ -327,6 +332,9 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
                          std::string_view Fmt);
   void SendCoordinates(std::int32_t MsgType, std::string_view Msg,
                        std::initializer_list<std::int32_t> Values);
+
+  // BracedSends: one compiled core for every argument list.
+  void SendBraced(std::int32_t MsgType, fmt::string_view Fmt, fmt::format_args Args);
 
   // FlowSends.
   void SendCheckPoint();

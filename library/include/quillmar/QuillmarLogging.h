@@ -11,8 +11,10 @@
 //   }
 //
 // The manager (QuillmarManager.h), the loggers (QuillmarLogger.h), their
-// destinations (QuillmarDestination.h) and the connections to a dispatcher
-// (QuillmarConnection.h, QuillmarTransports.h).
+// destinations (QuillmarDestination.h), the connection they share
+// (QuillmarConnection.h), and the colours, dates and conversions the sends
+// take. The transports (QuillmarTransports.h) are for code that builds a
+// connection of its own.
 #pragma once
 
 #include <quillmar/QuillmarConnection.h>
@@ -20,4 +22,6 @@
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
-#include <quillmar/QuillmarTransports.h>
+#include <quillmar/rtl/Colors.h>
+#include <quillmar/rtl/Convert.h>
+#include <quillmar/rtl/DateTime.h>

@@ -70,7 +70,7 @@ void TQuillmarLogger::SendIntegerValue(std::int32_t MsgType, std::string_view Ms
 }
 
 void TQuillmarLogger::SendCardinalValue(std::int32_t MsgType, std::string_view Msg,
-                                        std::uint32_t Value, bool AsHex) {
+                                        std::uint64_t Value, bool AsHex) {
   detail::TSendText text;
   std::string& out = BeginValue(text, Msg);
   if (AsHex) out += '$';

@@ -27,5 +27,8 @@ struct TLocalTime {
 
 // Now, as the local time zone shows it.
 TLocalTime LocalTimeNow() noexcept;
+// A moment given as whole seconds since 1970-01-01 UTC and the
+// milliseconds past them, as the local time zone shows it.
+TLocalTime LocalTimeAt(std::int64_t UnixSeconds, int Millisecond) noexcept;
 
 }  // namespace quillmar::detail

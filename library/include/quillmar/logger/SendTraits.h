@@ -31,13 +31,20 @@ template <class T>
 inline constexpr bool kSendWord =
     std::is_integral_v<T> && std::is_unsigned_v<T> && !kSendCharType<T> && sizeof(T) < 4;
 
-// Cardinal: the 32-bit unsigned type. A 64-bit unsigned value has no form.
+// Cardinal: the 32-bit unsigned type.
 template <class T>
 inline constexpr bool kSendCardinal = std::is_same_v<T, std::uint32_t>;
 
+// The 64-bit unsigned types (std::size_t, std::uint64_t, unsigned long
+// long), sent as the Cardinal is but 64 bits wide.
+template <class T>
+inline constexpr bool kSendUnsigned64 =
+    std::is_integral_v<T> && std::is_unsigned_v<T> && !kSendCharType<T> && sizeof(T) == 8;
+
 // Every integer the Send of an integer (and SendIf) takes.
 template <class T>
-inline constexpr bool kSendInteger = kSendSigned<T> || kSendWord<T> || kSendCardinal<T>;
+inline constexpr bool kSendInteger =
+    kSendSigned<T> || kSendWord<T> || kSendCardinal<T> || kSendUnsigned64<T>;
 
 // A PWideChar: UTF-16 text up to its NUL, or null.
 template <class P>
@@ -45,8 +52,8 @@ inline constexpr bool kSendWideText = std::is_same_v<P, const char16_t*> ||
                                       std::is_same_v<P, char16_t*> ||
                                       std::is_same_v<P, std::nullptr_t>;
 
-// The integers a scratch-pad Write takes: every signed one, and the
-// unsigned ones up to 32 bits.
+// The integers a scratch-pad Write takes in signed decimal: every signed
+// one, and the unsigned ones up to 32 bits.
 template <class T>
 inline constexpr bool kWriteInteger =
     std::is_integral_v<T> && !kSendCharType<T> &&

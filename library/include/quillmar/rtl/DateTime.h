@@ -15,6 +15,7 @@
 #include <quillmar/rtl/FormatSettings.h>
 #include <quillmar/rtl/Types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,38 @@ int DayOfWeek(TDateTime Value);
 // The local wall-clock time, to the millisecond; Date() is today at midnight.
 TDateTime Now();
 TDateTime Date();
+
+// A moment as seconds since 1970-01-01 UTC plus milliseconds, in local
+// wall-clock time. EConvertError when it falls outside the years 1 to 9999.
+TDateTime UnixTimeToLocalDateTime(std::int64_t Seconds, int Millisecond);
+
+// std::chrono::system_clock::time_point, recognised by its clock's to_time_t
+// so that this header need not pull in <chrono>.
+template <class TP>
+concept SystemTimePoint = requires(const TP& t) {
+  TP::clock::to_time_t(t);
+  t.time_since_epoch().count();
+};
+
+// A system-clock moment as local TDateTime, truncated to the millisecond
+// (earlier moments round towards the past).
+template <SystemTimePoint TP>
+TDateTime ToDateTime(const TP& Value) {
+  using Period = typename decltype(Value.time_since_epoch())::period;
+  const auto ticks = static_cast<std::int64_t>(Value.time_since_epoch().count());
+  if constexpr (Period::num == 1) {
+    std::int64_t seconds = ticks / Period::den;
+    std::int64_t rest = ticks % Period::den;
+    if (rest < 0) {
+      --seconds;
+      rest += Period::den;
+    }
+    return UnixTimeToLocalDateTime(seconds, static_cast<int>(rest * 1000 / Period::den));
+  } else {
+    static_assert(Period::den == 1, "give the time point whole seconds or a fraction of one");
+    return UnixTimeToLocalDateTime(ticks * Period::num, 0);
+  }
+}
 
 // Rounds to the nearest millisecond. TimeStampToDateTime raises
 // EConvertError "'<Time>.<Date>' is not a valid timestamp" unless
