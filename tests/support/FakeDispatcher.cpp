@@ -355,7 +355,7 @@ void FakeDispatcher::SetNeverAnswer(bool Value) {
 }
 
 void FakeDispatcher::SetCloseAfterReply(bool Value) {
-  std::lock_guard lock(FState->Mutex);
+  std::lock_guard lock(FState->Lock);
   FState->CloseAfterReply = Value;
 }
 
