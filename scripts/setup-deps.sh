@@ -9,6 +9,9 @@ packages=(
   zlib1g-dev libsystemd-dev libfmt-dev
   clang libclang-rt-dev
   locales
+  libpng-dev libdconf-dev dconf-cli libsqlite3-dev libpugixml-dev libxcb1-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
+  xvfb xauth rsyslog
 )
 
 missing=()
