@@ -7,9 +7,11 @@
 #include <quillmar/rtl/DateTime.h>
 
 #include <chrono>
+#include <mutex>
 #include <string>
 
 #include "platform/Clock.h"
+#include "QuillmarManagerThreadMap.h"
 #include "platform/Platform.h"
 
 namespace quillmar {
@@ -35,7 +37,7 @@ TTimeStamp AdvanceTimeStamp(TTimeStamp Base, std::int64_t Elapsed,
 
 }  // namespace detail
 
-TQuillmarManager::TQuillmarManager() {
+TQuillmarManager::TQuillmarManager() : FThreadMap(std::make_unique<TThreadMap>()) {
   ConnectUsingCopyData(mfDefault);
   FDefaultDestination = std::make_unique<TQuillmarDestination>(nullptr);
   FDefaultDestination->Viewer().SetActive(true);
@@ -54,7 +56,7 @@ TQuillmarManager::TQuillmarManager() {
 }
 
 TQuillmarManager::~TQuillmarManager() {
-  FThreadMap.clear();
+  FThreadMap->clear();
   FDefaultDestination.reset();
   ReleaseConnection();  // last: withdraws its registrations
 }
@@ -63,7 +65,7 @@ void TQuillmarManager::ShutDown() {
   SetEnabled(false);
   {
     std::lock_guard lock(FThreadMapLock);
-    FThreadMap.clear();
+    FThreadMap->clear();
   }
   // The default destination stays: a late logger may still look at it.
   ReleaseConnection();

@@ -21,12 +21,12 @@
 #pragma once
 
 #include <quillmar/QuillmarMessage.h>
+#include <quillmar/rtl/Callback.h>
+#include <quillmar/rtl/Lock.h>
 #include <quillmar/rtl/Object.h>
 #include <quillmar/rtl/Types.h>
 
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,7 +90,7 @@ class TQuillmarConnection : public TObject {
   void SetMessageFormat(TQuillmarMessageFormat Value) noexcept { FMessageFormat = Value; }
 
   // The day used for the DispatchID day rule; tests replace it.
-  using TTodayFunc = std::function<TDateTime()>;
+  using TTodayFunc = TCallback<TDateTime()>;
   void SetTodayFunc(TTodayFunc Func);
 
  protected:
@@ -133,7 +133,7 @@ class TQuillmarConnection : public TObject {
   TLinkTransmission SafeTransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link) noexcept;
   TDateTime Today() const;
 
-  std::recursive_mutex FLock;
+  TRecursiveLock FLock;
   std::vector<TDestinationEntry> FDestinationCodes;
   TQuillmarMessageFormat FMessageFormat = mfDefault;
   TTodayFunc FTodayFunc;

@@ -39,11 +39,13 @@
 #include <quillmar/QuillmarPlatform.h>
 #include <quillmar/ProfilingHandles.h>
 #include <quillmar/logger/SendTraits.h>
+#include <quillmar/rtl/Callback.h>
 #include <quillmar/rtl/Component.h>
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/DynArray.h>
 #include <quillmar/rtl/Format.h>
 #include <quillmar/rtl/Keys.h>
+#include <quillmar/rtl/Lock.h>
 #include <quillmar/rtl/Strings.h>
 #include <quillmar/rtl/TypeInfo.h>
 #include <quillmar/rtl/Types.h>
@@ -56,10 +58,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,8 +95,8 @@ struct TQuillmarMsgData {
 // it is sent, on the sending thread. Handled arrives true: a handler that
 // leaves it true swallows the message (the send gives 0, the logger stays
 // enabled); setting it to false lets the message go on.
-using TQuillmarSendMsgEvent = std::function<void(
-    TQuillmarLogger& Sender, const TQuillmarMsgData& MsgData, bool& Handled)>;
+using TQuillmarSendMsgEvent =
+    TCallback<void(TQuillmarLogger& Sender, const TQuillmarMsgData& MsgData, bool& Handled)>;
 
 // Told when a logger it was added to is being destroyed. The logger does
 // not own its notifiers and never deletes them.
@@ -415,10 +415,10 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   TColor FCategoryFontColor = TColor(0x00000000);
   std::atomic<std::int32_t> FCheckPointCounter{0};
   TQuillmarSendMsgEvent FOnSendMsg;
-  std::mutex FEventLogLock;  // guards the lazy creation of FEventLog
+  TLock FEventLogLock;  // guards the lazy creation of FEventLog
   std::unique_ptr<TQMEventLog> FEventLog;
   TQuillmarDestination* FDestination = nullptr;  // not owned
-  std::mutex FNotifierLock;  // guards FNotifiers; never held while one is told
+  TLock FNotifierLock;  // guards FNotifiers; never held while one is told
   std::vector<IQuillmarFreeNotifier*> FNotifiers;
 };
 

@@ -31,17 +31,22 @@
 
 #include <quillmar/QuillmarConnection.h>
 #include <quillmar/QuillmarConnectionOwner.h>
+#include <quillmar/rtl/Lock.h>
 #include <quillmar/rtl/Object.h>
 #include <quillmar/rtl/Types.h>
 
 #include <atomic>
+// Only the durations: with libstdc++, <chrono> adds calendars, time zones
+// and streams that cost a caller three times as much to compile.
+#if __has_include(<bits/chrono.h>)
+#include <bits/chrono.h>
+#else
 #include <chrono>
+#endif
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace quillmar {
 
@@ -166,8 +171,9 @@ class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
   std::string FAppName;
   std::string FComputerName;
   std::uint32_t FProcessID = 0;
-  std::mutex FThreadMapLock;
-  std::unordered_map<std::int64_t, std::string> FThreadMap;  // thread id -> name
+  struct TThreadMap;  // thread id -> name
+  TLock FThreadMapLock;
+  std::unique_ptr<TThreadMap> FThreadMap;
   std::atomic<TQuillmarLogAsserts> FLogAsserts{laNormal};
   std::unique_ptr<TQuillmarDestination> FDefaultDestination;
   std::int64_t FBaseCount = 0;

@@ -16,11 +16,11 @@
 #pragma once
 
 #include <quillmar/rtl/Exceptions.h>
+#include <quillmar/rtl/Lock.h>
 #include <quillmar/rtl/Object.h>
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -145,7 +145,7 @@ class TQMEventLog : public TObject {
   std::string FSourceName;
   std::uintptr_t FHandle = 0;
   std::shared_ptr<IQMEventLogSink> FSink;  // the sink that accepted the source
-  mutable std::mutex FLock;
+  mutable TLock FLock;
 };
 
 }  // namespace quillmar

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# What including the umbrella header costs a caller, next to <fmt/format.h>:
+# median -fsyntax-only time of a one-line file for each, runs interleaved so
+# load from other work on the machine falls on both alike.
+#   scripts/header-cost.sh [runs] [compiler]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+cxx=${2:-g++}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+echo '#include <quillmar/QuillmarLogging.h>' >"$tmp/umbrella.cpp"
+echo '#include <fmt/format.h>' >"$tmp/fmt.cpp"
+
+seconds() {
+  local start end
+  start=$(date +%s%N)
+  "$cxx" -std=c++20 -fsyntax-only -Ilibrary/include "$1"
+  end=$(date +%s%N)
+  awk -v ns=$((end - start)) 'BEGIN { printf "%.3f\n", ns / 1e9 }'
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+: >"$tmp/umbrella.t"
+: >"$tmp/fmt.t"
+for ((i = 0; i < runs; i++)); do
+  seconds "$tmp/umbrella.cpp" >>"$tmp/umbrella.t"
+  seconds "$tmp/fmt.cpp" >>"$tmp/fmt.t"
+done
+u=$(median <"$tmp/umbrella.t")
+f=$(median <"$tmp/fmt.t")
+echo "compiler:               $("$cxx" --version | head -1)"
+echo "load average:           $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "QuillmarLogging.h:      ${u} s (median of $runs)"
+echo "fmt/format.h:           ${f} s (median of $runs)"
+echo "umbrella / fmt:         $(awk -v u="$u" -v f="$f" 'BEGIN { printf "%.2f", u / f }')"
