@@ -264,6 +264,16 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
+ public:
+  // Reads, from stored form text, never writes: "DestinationDetails" (a
+  // destination string) makes a new destination named QMDestination<n>
+  // (the lowest n no component of the logger's owner uses), owned by the
+  // logger's owner (by the logger when it has none), and makes it the
+  // logger's destination; "HexNumPrefix", "HexViewWidth" and "QuoteChar"
+  // are read and dropped. A string the destination rejects raises
+  // EReadError naming the line.
+  void DefineProperties(TFiler& Filer) override;
+
  private:
   friend struct detail::TLibrary;
 
