@@ -78,6 +78,7 @@ class TFormReader {
     TObject* Object;
     const TPublishedProp* Prop;
     std::string Name;
+    int Line;
     std::vector<const TCollection*> Inside;  // the collections holding Object
   };
 
@@ -87,7 +88,15 @@ class TFormReader {
     ReadBody(Root, 1);
     if (FLex.Current().Kind != TKind::End) FLex.Fail("Text after the final end");
     for (const TFixup& f : FFixups) {
-      if (TComponent* target = FindByName(Root, f.Name)) f.Prop->SetObject(*f.Object, target);
+      TComponent* target = FindByName(Root, f.Name);
+      if (target == nullptr) continue;
+      try {
+        if (!f.Prop->SetObject(*f.Object, target)) TFormLexer::Fail(f.Line, "Invalid property value");
+      } catch (const EReadError&) {
+        throw;
+      } catch (const Exception& e) {
+        TFormLexer::Fail(f.Line, e.Message());
+      }
     }
   }
 
@@ -198,6 +207,9 @@ class TFormReader {
     auto* collection = Prop.GetObject ? dynamic_cast<TCollection*>(Prop.GetObject(Obj)) : nullptr;
     if (collection == nullptr) TFormLexer::Fail(line, "Invalid property value");
     if (Depth >= kMaxDepth) TFormLexer::Fail(line, "Nesting too deep");
+    // Clearing a collection whose item is being read would free that item.
+    if (std::find(FInside.begin(), FInside.end(), collection) != FInside.end())
+      TFormLexer::Fail(line, "Invalid property value");
     // References recorded on the old items die with them.
     std::erase_if(FFixups, [&](const TFixup& f) {
       return std::find(f.Inside.begin(), f.Inside.end(), collection) != f.Inside.end();
@@ -279,7 +291,7 @@ class TFormReader {
   void Apply(TObject& Obj, const TPublishedProp& P, const TFormValue& V, int Line) {
     std::string fixup;
     ApplyFormValue(Obj, P, V, Line, fixup);
-    if (!fixup.empty()) FFixups.push_back({&Obj, &P, std::move(fixup), FInside});
+    if (!fixup.empty()) FFixups.push_back({&Obj, &P, std::move(fixup), Line, FInside});
   }
 
   TFormLexer FLex;

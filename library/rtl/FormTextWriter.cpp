@@ -55,6 +55,11 @@ class TFormWriter {
   }
 
  private:
+  bool OnPath(const TReflected& Obj) const {
+    return std::any_of(FPath.begin(), FPath.end(),
+                       [&](const TReflected& p) { return p.SameObject(Obj); });
+  }
+
   std::string Start(int Indent, const std::string& Prefix, std::string_view Name) {
     std::string line(static_cast<std::size_t>(Indent), ' ');
     line += Prefix;
@@ -65,8 +70,7 @@ class TFormWriter {
 
   void WriteProperties(const TReflected& Obj, const std::string& Prefix, int Indent) {
     // A chain of sub-objects leading back to one being written ends there.
-    if (std::any_of(FPath.begin(), FPath.end(), [&](const TReflected& p) { return p.SameObject(Obj); }))
-      return;
+    if (OnPath(Obj)) return;
     FPath.push_back(Obj);
     if (Obj.HasTypeInfo()) {
       for (int i = 0; i < Obj.PropertyCount(); ++i) WriteProperty(Obj, Obj.Property(i), Prefix, Indent);
@@ -166,6 +170,8 @@ class TFormWriter {
   }
 
   void WriteCollection(const TReflected& C, std::string Head, int Indent) {
+    // An item that leads back to its own collection ends there.
+    if (OnPath(C)) return;
     const IReflector& r = *C.Reflector;
     const int count = r.CollectionCount(C.Object);
     if (count == 0) {
@@ -173,12 +179,14 @@ class TFormWriter {
       return;
     }
     FLines.push_back(Head + "<");
+    FPath.push_back(C);
     const std::string pad(static_cast<std::size_t>(Indent + 2), ' ');
     for (int i = 0; i < count; ++i) {
       FLines.push_back(pad + "item");
       WriteProperties(r.CollectionItem(C.Object, i), {}, Indent + 4);
       FLines.push_back(pad + "end");
     }
+    FPath.pop_back();
     FLines.back() += '>';
   }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,20 +28,34 @@ class TBlob : public TComponent {
   }
 };
 
+// Leads back to itself.
+class TLoop : public TPersistent {
+ public:
+  QUILLMAR_PUBLISHED_CLASS(TLoop)
+  TLoop* Again = this;
+  int N = 1;
+};
+
 class TSampleHolder : public TComponent {
  public:
   QUILLMAR_PUBLISHED_CLASS(TSampleHolder)
   using TComponent::TComponent;
   TSampleValues* Values() const { return FValues.get(); }
+  TLoop* Loop() const { return FLoop.get(); }
 
  private:
   std::unique_ptr<TSampleValues> FValues = std::make_unique<TSampleValues>();
+  std::unique_ptr<TLoop> FLoop = std::make_unique<TLoop>();
 };
 
 }  // namespace
 
+QUILLMAR_PUBLISHED(TLoop, TPersistent,
+  QUILLMAR_PROPERTY(Again, &TLoop::Again, &TLoop::Again)
+  QUILLMAR_PROPERTY(N, &TLoop::N, &TLoop::N))
 QUILLMAR_PUBLISHED(TSampleHolder, TComponent,
-  QUILLMAR_PROPERTY(Values, &TSampleHolder::Values, nullptr))
+  QUILLMAR_PROPERTY(Values, &TSampleHolder::Values, nullptr)
+  QUILLMAR_PROPERTY(Loop, &TSampleHolder::Loop, nullptr))
 
 namespace {
 
@@ -150,6 +165,15 @@ TEST_F(FormText, EveryValueKindRoundTrips) {
   EXPECT_EQ(copy.Values()->Big, INT64_MIN);
 }
 
+TEST_F(FormText, ASubObjectLeadingBackToItselfIsWrittenOnce) {
+  TSampleHolder holder;
+  const auto lines = ComponentToText(Reflect(holder));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "  Loop.N = 1"), 1);
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("Again") != std::string::npos; }),
+            0);
+}
+
 TEST_F(FormText, MalformedTextRaisesReadErrorNamingTheLine) {
   struct Case {
     const char* Name;
@@ -173,6 +197,8 @@ TEST_F(FormText, MalformedTextRaisesReadErrorNamingTheLine) {
       {"StrangeCharacter", "object f: TfrmMain\n  Left = 1 ;\nend", "Line 2: Invalid character"},
       {"TextAfterEnd", "object f: TfrmMain\nend\nend", "Line 3: Text after the final end"},
       {"ReadOnly", "object g: TGrid\n  Lines = 1\nend", "Line 2: Property Lines is read-only"},
+      {"ReferenceOfWrongClass", "object f: TfrmMain\n  Font = f\nend", "Line 2: Invalid property value"},
+      {"BadComponentName", "object f: TfrmMain\n  Name = 'a b'\nend", "Line 2: 'a b' is not a valid component name"},
       {"NumberForObject", "object f: TfrmMain\n  Font = 1\nend", "Line 2: Invalid property value"},
       {"PathThroughNothing", "object f: TfrmMain\n  Nope.Name = 'x'\nend", "Line 2: Property Nope does not exist"},
       {"CollectionOnScalar", "object f: TfrmMain\n  Left = <>\nend", "Line 2: Invalid property value"},

@@ -78,7 +78,7 @@ void AppendEncodedNonvisible(std::string& Out, std::string_view Text) {
 
 void TDetailLines::EndLine() {
   FText += "\r\n";
-  FEnds.push_back(FText.size());
+  if (FRemember) FEnds.push_back(FText.size());
 }
 
 std::string_view TDetailLines::Line(std::size_t Index) const noexcept {

@@ -18,22 +18,29 @@ namespace quillmar::detail {
 // is sent, with the line ends remembered for those who need single lines.
 class TDetailLines {
  public:
-  explicit TDetailLines(std::string& Buffer) : FText(Buffer) { FText.clear(); }
+  // Remember: keep the line ends, for Line(); the details text alone needs none.
+  explicit TDetailLines(std::string& Buffer, bool Remember = false)
+      : FText(Buffer), FRemember(Remember) {
+    FText.clear();
+  }
   // The buffer to append the current line to; EndLine closes it.
   std::string& Text() noexcept { return FText; }
   void EndLine();
-  std::size_t Count() const noexcept { return FEnds.size(); }
+  std::size_t Count() const noexcept { return FEnds.size(); }  // when remembered
   std::string_view Line(std::size_t Index) const noexcept;
 
  private:
   std::string& FText;
+  bool FRemember;
   std::vector<std::size_t> FEnds;  // offset just past each line's CR LF
 };
 
 class TPropertyLister {
  public:
   // DateTimeFormat: the logger's, for TDateTime values ("" = "c").
-  explicit TPropertyLister(std::string_view DateTimeFormat) : FDateTimeFormat(DateTimeFormat) {}
+  explicit TPropertyLister(std::string_view DateTimeFormat) : FDateTimeFormat(DateTimeFormat) {
+    FPath.reserve(8);
+  }
 
   // Appends the lines of Obj, which carries type information, under Prefix
   // ("" at the top, "Font" below it).

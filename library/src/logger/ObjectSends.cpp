@@ -102,7 +102,7 @@ void TQuillmarLogger::SendCollectionValue(std::int32_t MsgType, std::string_view
   const int count = r.CollectionCount(Collection.Object);
   for (int i = 0; i < count; ++i) {
     const TReflected item = r.CollectionItem(Collection.Object, i);
-    detail::TDetailLines entries(entriesText);
+    detail::TDetailLines entries(entriesText, true);
     if (item && item.HasTypeInfo()) {
       lister.AddObjectProperties(item, {}, entries);
     } else {

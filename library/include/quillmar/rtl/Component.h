@@ -12,6 +12,7 @@
 // Not thread-safe: build and wire components on one thread.
 #pragma once
 
+#include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/Persistent.h>
 #include <quillmar/rtl/Published.h>
 
@@ -24,6 +25,9 @@ namespace quillmar {
 
 enum class TOperation { opInsert, opRemove };
 
+// A name that is not an identifier.
+QUILLMAR_DECLARE_EXCEPTION(EComponentError, Exception);
+
 // Published: Name (not stored: the object line of a form carries it), Tag.
 class TComponent : public TPersistent {
  public:
@@ -33,6 +37,9 @@ class TComponent : public TPersistent {
   ~TComponent() override;
 
   const std::string& Name() const noexcept { return FName; }
+  // Empty, or an identifier (a letter or "_", then letters, digits and
+  // "_"): form text names components by it. Raises EComponentError
+  // "'<Value>' is not a valid component name" otherwise.
   void SetName(std::string_view Value);
   TComponent* Owner() const noexcept { return FOwner; }
   // A number for the application's own use.

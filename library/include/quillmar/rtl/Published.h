@@ -72,7 +72,8 @@ struct TPublishedProp : TPropInfo {
   Variant (*GetVariant)(const TObject&) = nullptr;
   void (*SetVariant)(TObject&, const Variant&) = nullptr;
   TObject* (*GetObject)(const TObject&) = nullptr;
-  void (*SetObject)(TObject&, TObject*) = nullptr;
+  // False, and nothing set, when the object is not of the declared class.
+  bool (*SetObject)(TObject&, TObject*) = nullptr;
 };
 
 struct TClassInfo {
@@ -224,7 +225,10 @@ constexpr void AddWriters(TPublishedProp& P) {
   } else if constexpr (access == TAccess::Object) {
     P.SetObject = [](TObject& o, TObject* v) {
       using Target = std::remove_cv_t<std::remove_pointer_t<T>>;
-      WriteValue<C, Set>(o, dynamic_cast<Target*>(v));
+      auto* target = dynamic_cast<Target*>(v);
+      if (v != nullptr && target == nullptr) return false;
+      WriteValue<C, Set>(o, target);
+      return true;
     };
   }
 }
