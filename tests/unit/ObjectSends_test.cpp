@@ -4,6 +4,7 @@
 
 #include <quillmar/rtl/FormText.h>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -149,6 +150,22 @@ TEST_F(ObjectSends, ChainsBackToAnObjectBeingListedStopThere) {
   leaf.Next = nullptr;
   ExpectMessage([&](TQuillmarLogger& l) { l.Send("Leaf", &pair); }, qmmInfo, qmmObject, "Leaf",
                 Lines({"Label=", "Next=(TNode)", "Next.Label=leaf", "Next.Next=nil"}), "TNode");
+}
+
+TEST_F(ObjectSends, ALongChainBackToItsStartStopsThere) {
+  // Deeper than the lister keeps on its stack.
+  std::array<TNode, 40> nodes;
+  for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i].Next = &nodes[(i + 1) % nodes.size()];
+  Forget();
+  Logger().Send("Chain", &nodes[0]);
+  const std::string details = Sent().Details();
+  std::size_t lines = 0;
+  for (std::size_t at = 0; (at = details.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, 2 * nodes.size());
+  std::string last;
+  for (std::size_t i = 1; i < nodes.size(); ++i) last += "Next.";
+  last += "Next=(TNode)\r\n";
+  EXPECT_TRUE(details.ends_with(last)) << details.substr(details.size() - 300);
 }
 
 TEST_F(ObjectSends, ObjectErrorsAndCustomCodes) {

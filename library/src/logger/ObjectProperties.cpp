@@ -103,7 +103,7 @@ void TPropertyLister::AddObjectProperties(const TReflected& Obj, std::string_vie
   std::stable_sort(props.begin(), props.end(), [](const TPropInfo* a, const TPropInfo* b) {
     return ComparePropNames(a->Name, b->Name) < 0;
   });
-  FPath.push_back(Obj);
+  Enter(Obj);
   for (const TPropInfo* listed : props) {
     const TPropInfo* prop = Obj.FindProperty(listed->Name);
     if (prop == nullptr || !prop->Readable || prop->Kind == TTypeKind::tkUnknown ||
@@ -111,7 +111,31 @@ void TPropertyLister::AddObjectProperties(const TReflected& Obj, std::string_vie
       continue;
     AddProperty(Obj, *prop, Prefix, Lines);
   }
-  FPath.pop_back();
+  Leave();
+}
+
+void TPropertyLister::Enter(const TReflected& Obj) {
+  const TPathEntry entry{Obj.Reflector, Obj.Object};
+  if (FDepth < FPath.size()) {
+    FPath[FDepth] = entry;
+  } else {
+    FDeepPath.push_back(entry);
+  }
+  ++FDepth;
+}
+
+void TPropertyLister::Leave() noexcept {
+  --FDepth;
+  if (FDepth >= FPath.size()) FDeepPath.pop_back();
+}
+
+bool TPropertyLister::Expanding(const TReflected& Obj) const noexcept {
+  const auto same = [&](const TPathEntry& e) {
+    return e.Object == Obj.Object && e.Reflector == Obj.Reflector;
+  };
+  const std::size_t near = std::min(FDepth, FPath.size());
+  return std::any_of(FPath.begin(), FPath.begin() + static_cast<std::ptrdiff_t>(near), same) ||
+         std::any_of(FDeepPath.begin(), FDeepPath.end(), same);
 }
 
 void TPropertyLister::AddProperty(const TReflected& Obj, const TPropInfo& Prop,
@@ -222,8 +246,7 @@ TReflected TPropertyLister::AppendObjectValue(const TReflected& Obj, const TProp
     Out += ')';
   }
   // An object already being expanded further up is named, not expanded again.
-  for (const TReflected& up : FPath)
-    if (up.SameObject(sub)) return {};
+  if (Expanding(sub)) return {};
   return sub;
 }
 

@@ -7,6 +7,7 @@
 
 #include <quillmar/rtl/Reflection.h>
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -38,9 +39,7 @@ class TDetailLines {
 class TPropertyLister {
  public:
   // DateTimeFormat: the logger's, for TDateTime values ("" = "c").
-  explicit TPropertyLister(std::string_view DateTimeFormat) : FDateTimeFormat(DateTimeFormat) {
-    FPath.reserve(8);
-  }
+  explicit TPropertyLister(std::string_view DateTimeFormat) : FDateTimeFormat(DateTimeFormat) {}
 
   // Appends the lines of Obj, which carries type information, under Prefix
   // ("" at the top, "Font" below it).
@@ -60,8 +59,20 @@ class TPropertyLister {
   void AppendFloat(const TReflected& Obj, const TPropInfo& Prop, std::string& Out) const;
   void AppendVariant(const TReflected& Obj, const TPropInfo& Prop, std::string& Out) const;
 
+  // The objects being expanded, outermost first: a few on the stack, the
+  // rest (deep chains) on the heap.
+  struct TPathEntry {
+    const IReflector* Reflector = nullptr;
+    const void* Object = nullptr;
+  };
+  void Enter(const TReflected& Obj);
+  void Leave() noexcept;
+  bool Expanding(const TReflected& Obj) const noexcept;
+
   std::string_view FDateTimeFormat;
-  std::vector<TReflected> FPath;  // the objects being expanded
+  std::array<TPathEntry, 16> FPath;
+  std::vector<TPathEntry> FDeepPath;
+  std::size_t FDepth = 0;
 };
 
 // Appends Text with control characters as the logger's encoding writes them.
