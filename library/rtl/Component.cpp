@@ -40,7 +40,16 @@ void TComponent::BeforeDestruction() {
   }
 }
 
-void TComponent::SetName(std::string_view Value) { FName = Value; }
+void TComponent::SetName(std::string_view Value) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  const bool valid =
+      Value.empty() ||
+      (letter(Value.front()) && std::all_of(Value.begin(), Value.end(), [&](char c) {
+         return letter(c) || (c >= '0' && c <= '9');
+       }));
+  if (!valid) throw EComponentError("'" + std::string(Value) + "' is not a valid component name");
+  FName = Value;
+}
 
 TComponent* TComponent::FindComponent(std::string_view AName) const {
   for (TComponent* c : FComponents)
@@ -78,5 +87,9 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   AComponent->FOwner = nullptr;
   if (!FDestroying) Notification(AComponent, TOperation::opRemove);
 }
+
+QUILLMAR_PUBLISHED(TComponent, TPersistent,
+  QUILLMAR_PROPERTY_NOT_STORED(Name, &TComponent::Name, &TComponent::SetName)
+  QUILLMAR_PROPERTY(Tag, &TComponent::Tag, &TComponent::SetTag))
 
 }  // namespace quillmar

@@ -8,6 +8,32 @@
 
 using namespace quillmar;
 
+class TOrder : public TPersistent {
+ public:
+  QUILLMAR_PUBLISHED_CLASS(TOrder)                    // in the class body
+  std::string Customer = "Smith";
+  int Lines = 3;
+  TColor Flag = clRed;
+  TFont* Font() const { return FFont.get(); }
+
+ private:
+  std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
+};
+
+// In one source file: getter, then setter (nullptr: read-only); a getter
+// may be a member, a member function or a lambda.
+QUILLMAR_PUBLISHED(TOrder, TPersistent,
+  QUILLMAR_PROPERTY(Customer, &TOrder::Customer, &TOrder::Customer)
+  QUILLMAR_PROPERTY(Lines, &TOrder::Lines, &TOrder::Lines)
+  QUILLMAR_PROPERTY(Flag, &TOrder::Flag, &TOrder::Flag)
+  QUILLMAR_PROPERTY(Font, &TOrder::Font, nullptr))
+
+void Report(const TOrder& order) {
+  Quillmar->Send("Order", &order);       // Customer=Smith, Flag=clRed, Font=Tahoma, 8 , Normal,
+                                         // Font.Color=clWindowText, ..., Lines=3
+  Quillmar->SendProperty("Order", &order, "Flag");   // "Order: clRed( 255, 0, 0 )"
+}
+
 void LoadOrders(TQuillmarLogger& Log) {
   auto trace = Log.TraceMethod("LoadOrders", tmoTiming);  // enter message now
   auto timer = Log.Timer("Parsing", tfStopwatch);          // starts now
@@ -28,6 +54,7 @@ int main() {
   orders.ConnectUsingTcp("localhost", mfCompressed);  // or the local socket by default
   orders.SendWarning("Stock low");
   LoadOrders(orders);
+  Report(TOrder());
 
   TQuillmarMessage msg;
   msg.SetMsgText("from a consumer project");

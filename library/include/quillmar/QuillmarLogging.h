@@ -25,3 +25,4 @@
 #include <quillmar/rtl/Colors.h>
 #include <quillmar/rtl/Convert.h>
 #include <quillmar/rtl/DateTime.h>
+#include <quillmar/rtl/Graphics.h>

@@ -12,8 +12,11 @@
 // Not thread-safe: build and wire components on one thread.
 #pragma once
 
+#include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/Persistent.h>
+#include <quillmar/rtl/Published.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +25,26 @@ namespace quillmar {
 
 enum class TOperation { opInsert, opRemove };
 
+// A name that is not an identifier.
+QUILLMAR_DECLARE_EXCEPTION(EComponentError, Exception);
+
+// Published: Name (not stored: the object line of a form carries it), Tag.
 class TComponent : public TPersistent {
  public:
-  QUILLMAR_CLASS_NAME(TComponent)
+  QUILLMAR_PUBLISHED_CLASS(TComponent)
 
   explicit TComponent(TComponent* AOwner = nullptr);
   ~TComponent() override;
 
   const std::string& Name() const noexcept { return FName; }
+  // Empty, or an identifier (a letter or "_", then letters, digits and
+  // "_"): form text names components by it. Raises EComponentError
+  // "'<Value>' is not a valid component name" otherwise.
   void SetName(std::string_view Value);
   TComponent* Owner() const noexcept { return FOwner; }
+  // A number for the application's own use.
+  std::int64_t Tag() const noexcept { return FTag; }
+  void SetTag(std::int64_t Value) noexcept { FTag = Value; }
 
   int ComponentCount() const noexcept { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int Index) const { return FComponents.at(static_cast<std::size_t>(Index)); }
@@ -60,6 +73,7 @@ class TComponent : public TPersistent {
 
   TComponent* FOwner = nullptr;
   std::string FName;
+  std::int64_t FTag = 0;
   std::vector<TComponent*> FComponents;     // owned; deleted by this component
   std::vector<TComponent*> FFreeNotifies;   // not owned; told on destruction
   bool FDestroying = false;
