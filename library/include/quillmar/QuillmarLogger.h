@@ -34,6 +34,7 @@
 
 #include <quillmar/QuillmarConnection.h>
 #include <quillmar/QuillmarConnectionOwner.h>
+#include <quillmar/QuillmarFormatter.h>
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/QuillmarPlatform.h>
@@ -44,6 +45,7 @@
 #include <quillmar/rtl/DynArray.h>
 #include <quillmar/rtl/Format.h>
 #include <quillmar/rtl/Keys.h>
+#include <quillmar/rtl/Streams.h>
 #include <quillmar/rtl/Strings.h>
 #include <quillmar/rtl/TypeInfo.h>
 #include <quillmar/rtl/Types.h>
@@ -239,6 +241,9 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/ColorSends.inc>
 #include <quillmar/logger/ArraySends.inc>
 #include <quillmar/logger/ScopedProfiling.inc>
+#include <quillmar/logger/FileSends.inc>
+#include <quillmar/logger/VariantSends.inc>
+#include <quillmar/logger/CustomDataSends.inc>
 #undef QUILLMAR_IN_LOGGER_CLASS
 
  protected:
@@ -400,6 +405,26 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
         SetType(std::string_view(Name.data(), Name.size()), TypeInfo<E>());
   };
 
+  // FileSends. Label names the operation in the error texts.
+  void SendFileText(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Label,
+                    std::string_view Msg, std::string_view FileName);
+  void SendStreamText(std::int32_t MsgType, std::string_view Msg, TStream& Stream);
+  void SendStreamHex(std::int32_t MsgType, std::string_view Msg, TStream& Stream);
+  void SendMemoryHex(std::int32_t MsgType, std::string_view Msg, const void* Buffer,
+                     std::int32_t Size);
+  void SendFileHex(std::int32_t MsgType, std::string_view Msg, std::string_view FileName);
+
+  // VariantSends.
+  void SendVariantValue(std::int32_t MsgType, std::string_view Msg, const Variant& Value);
+  void SendVariantArray(std::string_view Msg, const Variant& Value);
+  void SendPointerValue(std::int32_t MsgType, std::string_view Msg, const void* Value);
+
+  // CustomDataSends.
+  void SendFormatterData(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
+                         const TQuillmarFormatterData& Data);
+  void SendSelfFormatted(std::int32_t MsgType, std::string_view Msg,
+                         IQuillmarCustomData* CustomData);
+
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made
   // kOff to kRetrying; changed by SendAllowed, a const check, when a retry
@@ -414,6 +439,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   TColor FCategoryColor = TColor(0x00FFFFFF);
   TColor FCategoryFontColor = TColor(0x00000000);
   std::atomic<std::int32_t> FCheckPointCounter{0};
+  std::atomic<std::int64_t> FReadSizeLimit{16 * 1024 * 1024};
   TQuillmarSendMsgEvent FOnSendMsg;
   std::mutex FEventLogLock;  // guards the lazy creation of FEventLog
   std::unique_ptr<TQMEventLog> FEventLog;
