@@ -77,26 +77,39 @@ std::string FileError(std::string_view Label, std::string_view What, std::string
   return text;
 }
 
+// The file's details made by Read, handed to Deliver; the errors named by
+// Label to Report instead. Every failure of reading or delivering counts as
+// one of reading, whatever its kind; the file is closed before delivery.
+template <class TDeliver, class TReport>
+void SendFileDetails(std::string_view Label, std::string_view FileName, std::int64_t Limit,
+                     std::string (*Read)(TStream&, std::int64_t), TDeliver&& Deliver,
+                     TReport&& Report) {
+  if (!FileExists(FileName)) {
+    Report(FileError(Label, "File does not exist", FileName));
+    return;
+  }
+  try {
+    std::string details;
+    {
+      TFileStream file{std::string(FileName), fmOpenRead};
+      details = Read(file, Limit);
+    }
+    Deliver(details);
+  } catch (const std::exception&) {
+    Report(FileError(Label, "Unable to read file", FileName));
+  }
+}
+
 }  // namespace
 
 void TQuillmarLogger::SendFileText(std::int32_t MsgType, std::int32_t MsgContent,
                                    std::string_view Label, std::string_view Msg,
                                    std::string_view FileName) {
-  if (!FileExists(FileName)) {
-    SendTextMsg(qmmError, FileError(Label, "File does not exist", FileName), {});
-    return;
-  }
   const std::string_view typeName = MsgContent == qmmXml ? "Xml File" : "Text File";
-  try {
-    std::string details;
-    {
-      TFileStream file{std::string(FileName), fmOpenRead};
-      details = TextDetails(file, ReadSizeLimit());
-    }
-    InternalSend(MsgType, MsgContent, Msg, details, typeName);
-  } catch (const std::exception&) {
-    SendTextMsg(qmmError, FileError(Label, "Unable to read file", FileName), {});
-  }
+  SendFileDetails(
+      Label, FileName, ReadSizeLimit(), TextDetails,
+      [&](const std::string& Details) { InternalSend(MsgType, MsgContent, Msg, Details, typeName); },
+      [&](const std::string& Error) { SendTextMsg(qmmError, Error, {}); });
 }
 
 void TQuillmarLogger::SendStreamText(std::int32_t MsgType, std::string_view Msg,
@@ -125,21 +138,10 @@ void TQuillmarLogger::SendMemoryHex(std::int32_t MsgType, std::string_view Msg,
 
 void TQuillmarLogger::SendFileHex(std::int32_t MsgType, std::string_view Msg,
                                   std::string_view FileName) {
-  constexpr std::string_view label = "SendFileAsHex";
-  if (!FileExists(FileName)) {
-    SendTextMsg(qmmError, FileError(label, "File does not exist", FileName), {});
-    return;
-  }
-  try {
-    std::string details;
-    {
-      TFileStream file{std::string(FileName), fmOpenRead};
-      details = HexDetails(file, ReadSizeLimit());
-    }
-    InternalSend(MsgType, qmmStream, Msg, details, kStreamType);
-  } catch (const std::exception&) {
-    SendTextMsg(qmmError, FileError(label, "Unable to read file", FileName), {});
-  }
+  SendFileDetails(
+      "SendFileAsHex", FileName, ReadSizeLimit(), HexDetails,
+      [&](const std::string& Details) { InternalSend(MsgType, qmmStream, Msg, Details, kStreamType); },
+      [&](const std::string& Error) { SendTextMsg(qmmError, Error, {}); });
 }
 
 }  // namespace quillmar
