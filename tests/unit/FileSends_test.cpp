@@ -140,6 +140,13 @@ TEST_F(FileSends, ALargeFileIsCutAtTheReadLimit) {
                 "00000008: 41 41                    | AA\r\n"
                 "*** cut: 10 of 20 bytes shown ***\r\n",
                 "Stream");
+  const std::string twenty(20, 'A');
+  ExpectMessage([&](auto& l) { l.SendMemoryAsHex("M", twenty.data(), 20); }, qmmInfo, qmmStream,
+                "M",
+                "00000000: 41 41 41 41 41 41 41 41  | AAAAAAAA\r\n"
+                "00000008: 41 41                    | AA\r\n"
+                "*** cut: 10 of 20 bytes shown ***\r\n",
+                "Stream");
   Logger().SetReadSizeLimit(0);  // no limit
   ExpectMessage([&](auto& l) { l.SendTextFile("F", path); }, qmmInfo, qmmTextFile, "F",
                 "line one\r\nline two\r\n", "Text File");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -131,8 +132,14 @@ void TQuillmarLogger::SendMemoryHex(std::int32_t MsgType, std::string_view Msg,
     SendTextMsg(qmmError, "SendMemoryAsHex Error: Buffer is nil", {});
     return;
   }
-  TReadOnlyMemoryStream memory(Buffer, Size > 0 ? static_cast<std::size_t>(Size) : 0);
-  const std::string details = HexDetails(memory, ReadSizeLimit());
+  // Dumped where it lies: a read-only view needs no copy and no read buffer.
+  const std::int64_t size = Size > 0 ? Size : 0, limit = ReadSizeLimit();
+  const std::int64_t shown = limit > 0 ? std::min(size, limit) : size;
+  std::string details;
+  detail::AppendHexLines(details, 0,
+                         std::span(static_cast<const std::uint8_t*>(Buffer),
+                                   static_cast<std::size_t>(shown)));
+  if (shown < size) AppendCutLine(details, shown, size);
   InternalSend(MsgType, qmmStream, Msg, details, kStreamType);
 }
 

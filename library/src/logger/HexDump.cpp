@@ -106,10 +106,13 @@ std::int64_t AppendStreamHexLines(std::string& Out, TStream& Stream, std::int64_
   Out.reserve(Out.size() + static_cast<std::size_t>(wanted / 8 + 2) * kMaxLine);
   // Blocks end on a multiple of 8, so no line is split between two of them.
   constexpr std::size_t kBlock = 64 * 1024;
-  std::vector<std::uint8_t> block(kBlock);
+  // No larger than the dump needs, and a multiple of 8.
+  const auto blockSize = static_cast<std::size_t>(
+      std::min<std::int64_t>(kBlock, (wanted + 15) / 8 * 8));
+  std::vector<std::uint8_t> block(blockSize);
   std::int64_t position = start, done = 0;
   while (done < wanted) {
-    const std::size_t room = kBlock - static_cast<std::size_t>(position % 8);
+    const std::size_t room = blockSize - static_cast<std::size_t>(position % 8);
     const auto ask = static_cast<std::size_t>(std::min<std::int64_t>(room, wanted - done));
     std::size_t got = 0;
     while (got < ask) {
