@@ -32,6 +32,16 @@ struct TArgs {
   TDateTime When = TDateTime(EncodeDate(2024, 9, 5).Value + 0.5);
   TShiftState Shift{ssShift, ssCtrl};
   TBenchStyles Styles{bsNone, bsSizeable};
+  std::string Bytes = "Hello, World! 16";
+  Variant Value = 42;
+};
+
+class TBenchFormatter : public TQuillmarFormatter {
+ public:
+  QUILLMAR_FORMATTER_CLASS(TBenchFormatter)
+  void FormatData(const TQuillmarFormatterData& Data) override {
+    AddNameValuePair("Value", Data.As<std::int32_t>());
+  }
 };
 
 enum class TMode { LoggerOff, ManagerOff, Failed, Enabled };
@@ -125,6 +135,14 @@ void AddFamilies() {
   AddFamily("SendDynArray", [](L& l, const TArgs& a) { l.SendDynArray("Ints", a.Ints); });
   AddFamily("SendEnum", [](L& l, const TArgs&) { l.SendEnum("Style", bsSizeable); });
   AddFamily("SendSet", [](L& l, const TArgs& a) { l.SendSet("Styles", a.Styles); });
+  AddFamily("SendMemoryAsHex", [](L& l, const TArgs& a) {
+    l.SendMemoryAsHex("Bytes", a.Bytes.data(), static_cast<std::int32_t>(a.Bytes.size()));
+  });
+  AddFamily("SendVariant", [](L& l, const TArgs& a) { l.SendVariant("Value", a.Value); });
+  QuillmarManager->RegisterCustomFormatter<TBenchFormatter>(qmmUser + 900);
+  AddFamily("SendCustomData", [](L& l, const TArgs&) {
+    l.SendCustomData(qmmUser + 900, "Value", std::int32_t{42});
+  });
   AddFamily("SendMsgDetails", [](L& l, const TArgs& a) {
     l.SendMsgDetails(qmmStrings, "Lines", a.Lines, "TStrings");
   });

@@ -167,6 +167,10 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   const std::string& Path() const noexcept { return FPath; }
+  // The path of the file Name in the folder.
+  std::string Path(std::string_view Name) const { return FPath + "/" + std::string(Name); }
+  // Writes Bytes to the file Name in the folder; its path.
+  std::string Write(std::string_view Name, std::string_view Bytes) const;
 
  private:
   std::string FPath;

@@ -69,6 +69,12 @@ TempFolder::~TempFolder() {
   ::rmdir(FPath.c_str());
 }
 
+std::string TempFolder::Write(std::string_view Name, std::string_view Bytes) const {
+  const std::string path = Path(Name);
+  std::ofstream(path, std::ios::binary).write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+  return path;
+}
+
 ScopedConfig::ScopedConfig(std::string_view Content) {
   char pattern[] = "/tmp/qmconf-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");

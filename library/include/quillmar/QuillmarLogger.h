@@ -34,6 +34,7 @@
 
 #include <quillmar/QuillmarConnection.h>
 #include <quillmar/QuillmarConnectionOwner.h>
+#include <quillmar/QuillmarFormatter.h>
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/QuillmarPlatform.h>
@@ -50,6 +51,7 @@
 #include <quillmar/rtl/Lock.h>
 #include <quillmar/rtl/Published.h>
 #include <quillmar/rtl/Reflection.h>
+#include <quillmar/rtl/Streams.h>
 #include <quillmar/rtl/Strings.h>
 #include <quillmar/rtl/TypeInfo.h>
 #include <quillmar/rtl/Types.h>
@@ -244,6 +246,9 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/ArraySends.inc>
 #include <quillmar/logger/ScopedProfiling.inc>
 #include <quillmar/logger/ObjectSends.inc>
+#include <quillmar/logger/FileSends.inc>
+#include <quillmar/logger/VariantSends.inc>
+#include <quillmar/logger/CustomDataSends.inc>
 #undef QUILLMAR_IN_LOGGER_CLASS
 
  protected:
@@ -433,6 +438,26 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   // true when Obj can be listed.
   bool CheckObject(std::string_view Msg, const TReflected& Obj);
 
+  // FileSends. Label names the operation in the error texts.
+  void SendFileText(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Label,
+                    std::string_view Msg, std::string_view FileName);
+  void SendStreamText(std::int32_t MsgType, std::string_view Msg, TStream& Stream);
+  void SendStreamHex(std::int32_t MsgType, std::string_view Msg, TStream& Stream);
+  void SendMemoryHex(std::int32_t MsgType, std::string_view Msg, const void* Buffer,
+                     std::int32_t Size);
+  void SendFileHex(std::int32_t MsgType, std::string_view Msg, std::string_view FileName);
+
+  // VariantSends.
+  void SendVariantValue(std::int32_t MsgType, std::string_view Msg, const Variant& Value);
+  void SendVariantArray(std::string_view Msg, const Variant& Value);
+  void SendPointerValue(std::int32_t MsgType, std::string_view Msg, const void* Value);
+
+  // CustomDataSends.
+  void SendFormatterData(std::int32_t MsgType, std::int32_t MsgContent, std::string_view Msg,
+                         const TQuillmarFormatterData& Data);
+  void SendSelfFormatted(std::int32_t MsgType, std::string_view Msg,
+                         IQuillmarCustomData* CustomData);
+
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made
   // kOff to kRetrying; changed by SendAllowed, a const check, when a retry
@@ -447,6 +472,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   TColor FCategoryColor = TColor(0x00FFFFFF);
   TColor FCategoryFontColor = TColor(0x00000000);
   std::atomic<std::int32_t> FCheckPointCounter{0};
+  std::atomic<std::int64_t> FReadSizeLimit{16 * 1024 * 1024};
   TQuillmarSendMsgEvent FOnSendMsg;
   TLock FEventLogLock;  // guards the lazy creation of FEventLog
   std::unique_ptr<TQMEventLog> FEventLog;

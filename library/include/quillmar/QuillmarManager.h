@@ -32,6 +32,7 @@
 #include <quillmar/QuillmarConnection.h>
 #include <quillmar/QuillmarConnectionOwner.h>
 #include <quillmar/rtl/Lock.h>
+#include <quillmar/QuillmarFormatter.h>
 #include <quillmar/rtl/Object.h>
 #include <quillmar/rtl/Types.h>
 
@@ -157,6 +158,21 @@ class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
   // QuillmarConnectionOwner.h) replace the default connection. Null leaves
   // loggers without a default connection: their sends give 0.
 
+  // The formatter registry that SendCustomData looks in; made on first use.
+  // No lock: register before logging threads start (see QuillmarFormatter.h).
+  TQuillmarFormatterList& GetFormatterList();
+  // Registers FormatterClass for the content code MsgType. A code below
+  // qmmReserved (100) is still registered, after an error message from the
+  // global logger; a code already registered keeps its first class, and
+  // the global logger warns "<new class> warning: <registered class> is
+  // already registered for MsgType <code>". A null class raises
+  // EInvalidOperation.
+  void RegisterCustomFormatter(std::int32_t MsgType, TQuillmarFormatterClass FormatterClass);
+  template <class F>
+  void RegisterCustomFormatter(std::int32_t MsgType) {
+    RegisterCustomFormatter(MsgType, FormatterClass<F>());
+  }
+
  private:
   friend struct detail::TLibrary;
   friend class TQuillmarLogger;
@@ -176,6 +192,8 @@ class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
   std::unique_ptr<TThreadMap> FThreadMap;
   std::atomic<TQuillmarLogAsserts> FLogAsserts{laNormal};
   std::unique_ptr<TQuillmarDestination> FDefaultDestination;
+  std::unique_ptr<TQuillmarFormatterList> FFormatterList =
+      std::make_unique<TQuillmarFormatterList>();
   std::int64_t FBaseCount = 0;
   TTimeStamp FBaseTimeStamp;
   std::int64_t FFrequency = 0;

@@ -71,21 +71,12 @@ void TQuillmarLogger::SendObjectValue(std::int32_t MsgType, std::string_view Msg
 
 void TQuillmarLogger::SendObjectAsCustomData(std::int32_t Code, std::string_view Msg,
                                              const TReflected& Obj) {
-  // No formatter is registered for any code yet: the custom-data send's
-  // answer for an unregistered one.
-  (void)Msg;
-  (void)Obj;
-  const auto [base, name] = Code >= qmmPublic ? std::pair{qmmPublic, "qmmPublic"}
-                            : Code >= qmmUser ? std::pair{qmmUser, "qmmUser"}
-                                              : std::pair{qmmReserved, "qmmReserved"};
-  detail::TSendText text;
-  std::string& out = text.Text();
-  out += "SendCustomData Error: MsgType (";
-  out += name;
-  out += " + ";
-  detail::AppendDecimal(out, Code - base);
-  out += ") has no registered formatter";
-  SendTextMsg(qmmError, out, {});
+  // A formatter sees one of our objects as that object; another host's
+  // object arrives as its reflected view.
+  if (const TObject* object = ReflectedTObject(Obj))
+    SendFormatterData(qmmInfo, Code, Msg, TQuillmarFormatterData(object));
+  else
+    SendFormatterData(qmmInfo, Code, Msg, TQuillmarFormatterData(Obj));
 }
 
 void TQuillmarLogger::SendCollectionValue(std::int32_t MsgType, std::string_view Msg,
