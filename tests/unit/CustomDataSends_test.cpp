@@ -163,6 +163,9 @@ TEST_F(CustomData, ObjectsOfTheModelAreReadByTheirClass) {
                 "a\r\n\r\n");
   ExpectMessage([&](auto& l) { l.SendCustomData(1010, "O", pointer); }, qmmInfo, qmmStockText,
                 "O", "a\r\n\r\n");
+  // The object send hands a custom code to the same formatter.
+  ExpectMessage([&](auto& l) { l.Send(1010, "O", pointer); }, qmmInfo, qmmStockText, "O",
+                "a\r\n\r\n");
   EXPECT_THROW(Logger().SendCustomData(1010, "O", std::string("a")), EQuillmarFormatterError);
 }
 

@@ -127,7 +127,6 @@ class TQuillmarFormatterData {
 class TQuillmarFormatter : public TObject {
  public:
   QUILLMAR_CLASS_NAME(TQuillmarFormatter)
-  static constexpr const char* StaticClassName() noexcept { return "TQuillmarFormatter"; }
 
   TQuillmarFormatter() = default;
 
@@ -190,9 +189,7 @@ class TQuillmarFormatter : public TObject {
 // Gives a formatter class its name, for ClassName() and for the registry's
 // messages: QUILLMAR_FORMATTER_CLASS(TPlayerFormatter). Every registered
 // formatter class uses it.
-#define QUILLMAR_FORMATTER_CLASS(Name)                                      \
-  QUILLMAR_CLASS_NAME(Name)                                                 \
-  static constexpr const char* StaticClassName() noexcept { return #Name; }
+#define QUILLMAR_FORMATTER_CLASS(Name) QUILLMAR_CLASS_NAME(Name)
 
 // A class reference: what the registry keeps to make a formatter of a class.
 struct TQuillmarFormatterMeta {
@@ -209,7 +206,7 @@ TQuillmarFormatterClass FormatterClass() noexcept {
                     &F::StaticClassName != &TQuillmarFormatter::StaticClassName,
                 "declare the formatter class with QUILLMAR_FORMATTER_CLASS(Name)");
   static constexpr TQuillmarFormatterMeta kMeta{
-      F::StaticClassName(), []() -> std::unique_ptr<TQuillmarFormatter> {
+      F::StaticClassName().data(), []() -> std::unique_ptr<TQuillmarFormatter> {
         return std::make_unique<F>();
       }};
   return &kMeta;

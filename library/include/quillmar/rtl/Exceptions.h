@@ -37,6 +37,10 @@ QUILLMAR_DECLARE_EXCEPTION(EConvertError, Exception);
 QUILLMAR_DECLARE_EXCEPTION(EAssertionFailed, Exception);
 // A call that the object's state does not allow.
 QUILLMAR_DECLARE_EXCEPTION(EInvalidOperation, Exception);
+// Streams and the readers over them. EReadError: a stream that ends early,
+// or malformed form text ("Line 3: Invalid property value").
+QUILLMAR_DECLARE_EXCEPTION(EStreamError, Exception);
+QUILLMAR_DECLARE_EXCEPTION(EReadError, EStreamError);
 
 // The class name of any exception: the design's name for ours, the demangled
 // C++ type name for others.

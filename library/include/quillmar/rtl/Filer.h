@@ -28,9 +28,8 @@
 
 namespace quillmar {
 
-// Malformed form text, or a value its property cannot take. The message
-// names the line: "Line 3: Invalid property value".
-QUILLMAR_DECLARE_EXCEPTION(EReadError, Exception);
+// Malformed form text, or a value its property cannot take, raises
+// EReadError (Exceptions.h) naming the line: "Line 3: Invalid property value".
 
 // One value of form text.
 struct TFormValue {

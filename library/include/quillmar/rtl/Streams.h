@@ -28,9 +28,8 @@
 
 namespace quillmar {
 
-QUILLMAR_DECLARE_EXCEPTION(EStreamError, Exception);
-// "Stream read error", or the system's reason.
-QUILLMAR_DECLARE_EXCEPTION(EReadError, EStreamError);
+// EStreamError and EReadError ("Stream read error", or the system's
+// reason) are in Exceptions.h.
 // "Stream write error", or the system's reason.
 QUILLMAR_DECLARE_EXCEPTION(EWriteError, EStreamError);
 // "Cannot open file \"<name>\". <reason>"
