@@ -53,6 +53,14 @@ class TObjectFormatter : public TQuillmarFormatter {
   }
 };
 
+class TComponentFormatter : public TQuillmarFormatter {
+ public:
+  QUILLMAR_FORMATTER_CLASS(TComponentFormatter)
+  void FormatData(const TQuillmarFormatterData& Data) override {
+    AddLine(Data.AsObject<TComponent>().Name());
+  }
+};
+
 class CustomData : public test::SendFixture {
  protected:
   CustomData() {
@@ -163,10 +171,19 @@ TEST_F(CustomData, ObjectsOfTheModelAreReadByTheirClass) {
                 "a\r\n\r\n");
   ExpectMessage([&](auto& l) { l.SendCustomData(1010, "O", pointer); }, qmmInfo, qmmStockText,
                 "O", "a\r\n\r\n");
-  // The object send hands a custom code to the same formatter.
-  ExpectMessage([&](auto& l) { l.Send(1010, "O", pointer); }, qmmInfo, qmmStockText, "O",
-                "a\r\n\r\n");
   EXPECT_THROW(Logger().SendCustomData(1010, "O", std::string("a")), EQuillmarFormatterError);
+}
+
+TEST_F(CustomData, TheObjectSendHandsACustomCodeToItsFormatter) {
+  QuillmarManager->RegisterCustomFormatter<TComponentFormatter>(1011);
+  TComponent component;
+  component.SetName("Button1");
+  ExpectMessage([&](auto& l) { l.Send(1011, "C", &component); }, qmmInfo,
+                qmmStockText, "C", "Button1\r\n");
+  // Type information is checked first: a string list has none.
+  TStringList list{"a"};
+  ExpectMessage([&](auto& l) { l.Send(1011, "L", &list); }, qmmError, qmmText,
+                "Send Data Error:  L: Object has no RTTI");
 }
 
 TEST_F(CustomData, NoFormatterIsMadeWhileDisabled) {
