@@ -241,6 +241,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/ArraySends.inc>
 #include <quillmar/logger/ScopedProfiling.inc>
 #include <quillmar/logger/ImageSends.inc>
+#include <quillmar/logger/SystemReports.inc>
 #undef QUILLMAR_IN_LOGGER_CLASS
 
  protected:
@@ -376,6 +377,14 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void SendBitmapImage(std::int32_t MsgType, std::string_view Msg, const TBitmap* Bitmap);
   void SendWindowImage(std::int32_t MsgType, std::string_view Msg, std::uint32_t Wnd);
   void SendPngBytes(std::int32_t MsgType, std::string_view Msg, std::string_view Png);
+
+  // SystemReports.
+  void SendSystemReport(std::int32_t MsgType);
+  void SendVersionReport(std::int32_t MsgType, std::string_view FileName);
+  void SendOwnVersionReport(std::int32_t MsgType);
+  void SendMemoryReport(std::int32_t MsgType);
+  void SendAllocatorReport(std::int32_t MsgType);
+  void SendErrorText(std::string_view Msg, std::uint32_t LastError);
 
   // ArraySends. The element type of an array, as the spans and views arrive.
   enum class TDynArrayKind : std::uint8_t {
