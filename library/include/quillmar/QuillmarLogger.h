@@ -38,7 +38,9 @@
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/QuillmarPlatform.h>
+#include <quillmar/Images.h>
 #include <quillmar/ProfilingHandles.h>
+#include <quillmar/RegistryKeys.h>
 #include <quillmar/logger/SendTraits.h>
 #include <quillmar/rtl/Callback.h>
 #include <quillmar/rtl/Collection.h>
@@ -249,6 +251,10 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/FileSends.inc>
 #include <quillmar/logger/VariantSends.inc>
 #include <quillmar/logger/CustomDataSends.inc>
+#include <quillmar/logger/ImageSends.inc>
+#include <quillmar/logger/SystemReports.inc>
+#include <quillmar/logger/RegistryReports.inc>
+#include <quillmar/logger/WindowReports.inc>
 #undef QUILLMAR_IN_LOGGER_CLASS
 
  protected:
@@ -388,6 +394,25 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   // ColorSends.
   void SendColorValue(std::int32_t MsgType, std::string_view Msg, TColor Value);
   void SendARGBValue(std::int32_t MsgType, std::string_view Msg, TAlphaColor Value);
+
+  // ImageSends. A null image is the "Not Assigned" error.
+  void SendPngImage(std::int32_t MsgType, std::string_view Msg, const TPngImage* PngImage);
+  void SendBitmapImage(std::int32_t MsgType, std::string_view Msg, const TBitmap* Bitmap);
+  void SendWindowImage(std::int32_t MsgType, std::string_view Msg, std::uint32_t Wnd);
+  void SendPngBytes(std::int32_t MsgType, std::string_view Msg, std::string_view Png);
+
+  // SystemReports.
+  void SendSystemReport(std::int32_t MsgType);
+  void SendVersionReport(std::int32_t MsgType, std::string_view FileName);
+  void SendOwnVersionReport(std::int32_t MsgType);
+  void SendMemoryReport(std::int32_t MsgType);
+  void SendAllocatorReport(std::int32_t MsgType);
+  void SendErrorText(std::string_view Msg, std::uint32_t LastError);
+
+  // RegistryReports and WindowReports.
+  void SendRegistryKey(std::int32_t MsgType, THKey RootKey, std::string_view Key,
+                       bool ProcessSubKeys);
+  void SendWindowReport(std::int32_t MsgType, std::string_view Msg, std::uint32_t Wnd);
 
   // ArraySends. The element type of an array, as the spans and views arrive.
   enum class TDynArrayKind : std::uint8_t {
