@@ -1,4 +1,6 @@
 // System colours follow the application palette while TPaletteColors lives.
+#include "qt/ScopedPalette.h"
+
 #include <quillmar/qt/Colors.h>
 #include <quillmar/rtl/Colors.h>
 
@@ -10,17 +12,7 @@
 namespace quillmar::qt {
 namespace {
 
-// Sets the application palette for a scope, then restores it.
-class ScopedPalette {
- public:
-  explicit ScopedPalette(const QPalette& Palette) : FSaved(QApplication::palette()) {
-    QApplication::setPalette(Palette);
-  }
-  ~ScopedPalette() { QApplication::setPalette(FSaved); }
-
- private:
-  QPalette FSaved;
-};
+using test::ScopedPalette;
 
 TEST(QtColors, SystemColoursComeFromThePaletteAndFollowItsChanges) {
   QPalette first = QApplication::palette();
