@@ -37,6 +37,7 @@
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/QuillmarPlatform.h>
+#include <quillmar/Images.h>
 #include <quillmar/ProfilingHandles.h>
 #include <quillmar/logger/SendTraits.h>
 #include <quillmar/rtl/Component.h>
@@ -239,6 +240,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/ColorSends.inc>
 #include <quillmar/logger/ArraySends.inc>
 #include <quillmar/logger/ScopedProfiling.inc>
+#include <quillmar/logger/ImageSends.inc>
 #undef QUILLMAR_IN_LOGGER_CLASS
 
  protected:
@@ -368,6 +370,12 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   // ColorSends.
   void SendColorValue(std::int32_t MsgType, std::string_view Msg, TColor Value);
   void SendARGBValue(std::int32_t MsgType, std::string_view Msg, TAlphaColor Value);
+
+  // ImageSends. A null image is the "Not Assigned" error.
+  void SendPngImage(std::int32_t MsgType, std::string_view Msg, const TPngImage* PngImage);
+  void SendBitmapImage(std::int32_t MsgType, std::string_view Msg, const TBitmap* Bitmap);
+  void SendWindowImage(std::int32_t MsgType, std::string_view Msg, std::uint32_t Wnd);
+  void SendPngBytes(std::int32_t MsgType, std::string_view Msg, std::string_view Png);
 
   // ArraySends. The element type of an array, as the spans and views arrive.
   enum class TDynArrayKind : std::uint8_t {
