@@ -13,6 +13,6 @@ run("build" ${CMAKE_COMMAND} --build "${WORK_DIR}/build")
 file(MAKE_DIRECTORY "${WORK_DIR}/etc")
 run("run" ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen "QUILLMAR_SYSCONFDIR=${WORK_DIR}/etc"
     "QUILLMAR_DISPATCHER_SOCKET=${WORK_DIR}/no-dispatcher.sock" "${WORK_DIR}/build/consumer_qt")
-if(NOT out MATCHES "png=[1-9][0-9]* clBtnFace\\(")
+if(NOT out MATCHES "png=[1-9][0-9]* QWidget clBtnFace\\(")
   message(FATAL_ERROR "unexpected output: ${out}")
 endif()

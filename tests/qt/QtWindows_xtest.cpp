@@ -24,10 +24,7 @@
 namespace quillmar::qt {
 namespace {
 
-constexpr std::uint32_t WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_CAPTION = 0x00C00000,
-                        WS_SYSMENU = 0x00080000, WS_THICKFRAME = 0x00040000,
-                        WS_TABSTOP = 0x00010000, WS_POPUP = 0x80000000;
-constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x1, WS_EX_TOPMOST = 0x8;
+QRect AsQRect(const TRect& R) { return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
 
 // A plain X11 window of another connection, as another program's would be.
 class ForeignWindow {
@@ -81,7 +78,7 @@ TEST_F(RedWindow, OwnWindowsAreDescribedByTheirWidgets) {
   ASSERT_TRUE(info);
   EXPECT_EQ(info->Caption, "Quillmar test window");
   EXPECT_EQ(info->ClassName, "QWidget");
-  EXPECT_EQ(info->Rect, FWindow.frameGeometry());
+  EXPECT_EQ(AsQRect(info->Rect), FWindow.frameGeometry());
   EXPECT_EQ(info->Style & (WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CHILD),
             WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
 
@@ -89,7 +86,7 @@ TEST_F(RedWindow, OwnWindowsAreDescribedByTheirWidgets) {
   ASSERT_TRUE(button);
   EXPECT_EQ(button->Caption, "Press me");
   EXPECT_EQ(button->ClassName, "QPushButton");
-  EXPECT_EQ(button->Rect, QRect(FButton->mapToGlobal(QPoint(0, 0)), QSize(100, 30)));
+  EXPECT_EQ(AsQRect(button->Rect), QRect(FButton->mapToGlobal(QPoint(0, 0)), QSize(100, 30)));
   EXPECT_EQ(button->Style & (WS_CHILD | WS_TABSTOP | WS_CAPTION), WS_CHILD | WS_TABSTOP);
 
   QDialog dialog(&FWindow, Qt::Dialog | Qt::WindowStaysOnTopHint);
@@ -107,7 +104,7 @@ TEST(X11Windows, ForeignWindowsAreReadThroughXcb) {
   ASSERT_TRUE(info);
   EXPECT_EQ(info->Caption, "Foreign window");
   EXPECT_EQ(info->ClassName, "XTerm");
-  EXPECT_EQ(info->Rect, QRect(70, 80, 300, 200));
+  EXPECT_EQ(AsQRect(info->Rect), QRect(70, 80, 300, 200));
   EXPECT_EQ(info->Style & (WS_VISIBLE | WS_CHILD | WS_POPUP), WS_VISIBLE);
   EXPECT_EQ(WindowRect(foreign.Id()), QRect(70, 80, 300, 200));
 }

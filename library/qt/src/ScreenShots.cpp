@@ -2,6 +2,8 @@
 
 #include <quillmar/qt/Windows.h>
 
+#include "Geometry.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -18,7 +20,7 @@ QRect DesktopRect() {
 
 std::optional<QRect> WindowRect(WId Wnd) {
   if (Wnd != 0 && Wnd == DesktopWindow()) return DesktopRect();
-  if (const std::optional<TWindowInfo> info = WindowInfo(Wnd)) return info->Rect;
+  if (const std::optional<TWindowInfo> info = WindowInfo(Wnd)) return detail::ToQRect(info->Rect);
   return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include <quillmar/qt/Windows.h>
 
+#include "Geometry.h"
 #include "platform/ForeignWindows.h"
 
 #include <QVariant>
@@ -31,7 +32,7 @@ QRect ScreenRect(const QWidget& Widget) {
 TWindowInfo WindowInfo(const QWidget& Widget) {
   TWindowInfo info;
   info.Caption = Clipped(CaptionOf(Widget));
-  info.Rect = ScreenRect(Widget);
+  info.Rect = detail::ToTRect(ScreenRect(Widget));
   info.ClassName = Clipped(QString::fromLatin1(Widget.metaObject()->className()));
   info.Style = WindowStyle(Widget);
   info.ExStyle = WindowExStyle(Widget);

@@ -1,27 +1,38 @@
-// The README's Qt example, built against the installed package. With no
-// dispatcher reachable the sends give 0; the program proves that the Qt
-// component links and runs.
+// The README's Qt example, built against the installed package and run on
+// the offscreen platform. With no dispatcher reachable the sends give 0;
+// the program proves that the Qt component links and runs.
 #include <quillmar/QuillmarLogging.h>
-#include <quillmar/qt/Colors.h>
-#include <quillmar/qt/Images.h>
-#include <quillmar/qt/Keys.h>
+#include <quillmar/qt/QuillmarQt.h>
 
 #include <QApplication>
-#include <QImage>
 #include <QKeyEvent>
+#include <QPixmap>
+#include <QWidget>
 
 #include <cstdio>
 
+namespace qt = quillmar::qt;
+using quillmar::Quillmar;
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  quillmar::qt::TPaletteColors colors;  // system colours from the application palette
+  qt::TQuillmarQt quillmarQt;  // palette colours, screens and windows for the reports
+  QWidget window;
+  window.setObjectName("MainWindow");
+  window.show();
 
+  QPixmap logo(16, 16);
+  logo.fill(Qt::red);
+  qt::Send(*Quillmar, "Logo", logo);                      // QImage, QPixmap, QIcon, QPicture
+  qt::SendScreenShot(*Quillmar, "Window", window);        // the window with its frame
+  qt::SendDesktopScreenShot(*Quillmar, "Desktop");        // every screen
+  Quillmar->SendScreenShot("By handle", window.winId());  // the logger's own, by native id
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
-  quillmar::qt::SendKey(*quillmar::Quillmar, "Key", enter);
+  qt::SendKey(*Quillmar, "Key", enter);                   // "Key = VK_RETURN ($000D, [ssShift])"
 
-  QImage dot(1, 1, QImage::Format_RGB32);
-  dot.fill(Qt::red);
-  const std::string png = quillmar::qt::EncodePng(dot);
-  std::printf("png=%zu %s\n", png.size(), quillmar::ColorToRGBString(quillmar::clBtnFace).c_str());
-  return png.empty() ? 1 : 0;
+  const quillmar::TReflected view = qt::Reflect(&window);  // what the object sends take
+  std::printf("png=%zu %s %s\n", qt::EncodePng(logo.toImage()).size(),
+              std::string(view.ClassName()).c_str(),
+              quillmar::ColorToRGBString(quillmar::clBtnFace).c_str());
+  return 0;
 }

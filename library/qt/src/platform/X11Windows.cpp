@@ -2,6 +2,8 @@
 // runs on X11, else on a connection of our own to $DISPLAY for the call.
 #include "platform/ForeignWindows.h"
 
+#include "Geometry.h"
+
 #include <QGuiApplication>
 
 #include <xcb/xcb.h>
@@ -106,17 +108,16 @@ xcb_window_t Parent(xcb_connection_t* c, xcb_window_t w) {
 
 void AddStyles(xcb_connection_t* c, xcb_window_t w, xcb_window_t root,
                const xcb_get_window_attributes_reply_t& a, TWindowInfo& info) {
-  if (a.map_state == XCB_MAP_STATE_VIEWABLE) info.Style |= 0x10000000;  // WS_VISIBLE
-  if (a.override_redirect) info.Style |= 0x80000000;                    // WS_POPUP
-  if (Parent(c, w) != root && Property(c, w, Atom(c, "WM_STATE")).empty())
-    info.Style |= 0x40000000;  // WS_CHILD
+  if (a.map_state == XCB_MAP_STATE_VIEWABLE) info.Style |= WS_VISIBLE;
+  if (a.override_redirect) info.Style |= WS_POPUP;
+  if (Parent(c, w) != root && Property(c, w, Atom(c, "WM_STATE")).empty()) info.Style |= WS_CHILD;
   const std::string state = Property(c, w, Atom(c, "_NET_WM_STATE"));
-  if (HasAtom(state, Atom(c, "_NET_WM_STATE_HIDDEN"))) info.Style |= 0x20000000;  // WS_MINIMIZE
+  if (HasAtom(state, Atom(c, "_NET_WM_STATE_HIDDEN"))) info.Style |= WS_MINIMIZE;
   if ((HasAtom(state, Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")) &&
        HasAtom(state, Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ"))) ||
       HasAtom(state, Atom(c, "_NET_WM_STATE_FULLSCREEN")))
-    info.Style |= 0x01000000;  // WS_MAXIMIZE
-  if (HasAtom(state, Atom(c, "_NET_WM_STATE_ABOVE"))) info.ExStyle |= 0x8;  // WS_EX_TOPMOST
+    info.Style |= WS_MAXIMIZE;
+  if (HasAtom(state, Atom(c, "_NET_WM_STATE_ABOVE"))) info.ExStyle |= WS_EX_TOPMOST;
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ std::optional<TWindowInfo> ForeignWindowInfo(WId Wnd, qsizetype MaxText) {
   TWindowInfo info;
   info.Caption = QString::fromStdString(Caption(c, w)).left(MaxText).toStdString();
   info.ClassName = QString::fromStdString(ClassName(c, w)).left(MaxText).toStdString();
-  info.Rect = Extents(c, w, root, *geometry);
+  info.Rect = ToTRect(Extents(c, w, root, *geometry));
   AddStyles(c, w, root, *attributes, info);
   return info;
 }

@@ -64,27 +64,19 @@
 // Call on the GUI thread.
 #pragma once
 
-#include <QRect>
+#include <quillmar/WindowInfo.h>
+
 #include <QWindow>
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 class QWidget;
 
 namespace quillmar::qt {
 
-struct TWindowInfo {
-  std::string Caption;
-  QRect Rect;
-  std::string ClassName;
-  std::int32_t UserData = 0;
-  std::uint32_t Style = 0;
-  std::uint32_t ExStyle = 0;
-};
-
-// The description of window Wnd; nullopt when Wnd names no window.
+// The description of window Wnd (quillmar/WindowInfo.h); nullopt when Wnd
+// names no window.
 std::optional<TWindowInfo> WindowInfo(WId Wnd);
 TWindowInfo WindowInfo(const QWidget& Widget);
 
