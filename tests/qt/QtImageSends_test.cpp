@@ -1,5 +1,6 @@
 // Qt images, widgets and the desktop reach the dispatcher as PNG image
 // messages; what is missing is reported as its error.
+#include "qt/FilledWindow.h"
 #include "support/SendFixture.h"
 
 #include <quillmar/qt/QuillmarQt.h>
@@ -90,13 +91,7 @@ TEST_F(QtImageSends, NothingIsSentWhileDisabled) {
 class QtScreenShotSends : public QtImageSends {
  protected:
   void SetUp() override {
-    FWindow.setAutoFillBackground(true);
-    QPalette palette = FWindow.palette();
-    palette.setColor(QPalette::Window, Qt::red);
-    FWindow.setPalette(palette);
-    FWindow.setGeometry(20, 30, 60, 40);
-    FWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FWindow));
+    ASSERT_TRUE(test::ShowFilledWindow(FWindow, Qt::red, QRect(20, 30, 60, 40)));
   }
   QWidget FWindow;
 };

@@ -3,7 +3,6 @@
 
 #include <quillmar/qt/Colors.h>
 #include <quillmar/qt/Images.h>
-#include <quillmar/qt/ScreenShots.h>
 #include <quillmar/rtl/Colors.h>
 
 #include <QIcon>
@@ -11,8 +10,6 @@
 #include <QPainter>
 #include <QPicture>
 #include <QPixmap>
-#include <QTest>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -83,27 +80,6 @@ TEST(QtImages, PicturesAndGraphicsAreDrawnOntoATransparentImage) {
   EXPECT_EQ(drawn.pixel(1, 3), qRgb(0, 255, 0));
   EXPECT_EQ(qAlpha(drawn.pixel(4, 0)), 0);
   EXPECT_TRUE(ImageOfGraphic(TGraphic{QSize(5, 4), {}}).isNull());
-}
-
-// The offscreen platform's screen shows its own windows where they are.
-TEST(QtImages, GrabsShowTheWindowsWhereTheyAre) {
-  QWidget window;
-  window.setAutoFillBackground(true);
-  QPalette palette = window.palette();
-  palette.setColor(QPalette::Window, Qt::red);
-  window.setPalette(palette);
-  window.setGeometry(30, 40, 50, 20);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-  const QImage shot = GrabWindow(window);
-  ASSERT_EQ(shot.size(), window.frameGeometry().size());
-  const QPoint inside = window.geometry().center() - window.frameGeometry().topLeft();
-  EXPECT_EQ(shot.pixel(inside), qRgb(255, 0, 0));
-
-  const QImage desktop = GrabDesktop();
-  ASSERT_EQ(desktop.size(), DesktopRect().size());
-  EXPECT_EQ(desktop.pixel(window.geometry().center() - DesktopRect().topLeft()), qRgb(255, 0, 0));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Windows and screenshots on a real X server (run under xvfb-run): own
 // windows by their widgets, foreign windows through xcb, and what the
 // screen shows.
+#include "qt/FilledWindow.h"
+
 #include <quillmar/qt/Images.h>
 #include <quillmar/qt/ScreenShots.h>
 #include <quillmar/qt/Windows.h>
@@ -57,15 +59,9 @@ class RedWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     FWindow.setWindowTitle("Quillmar test window");
-    FWindow.setAutoFillBackground(true);
-    QPalette palette = FWindow.palette();
-    palette.setColor(QPalette::Window, QColor(220, 20, 60));
-    FWindow.setPalette(palette);
     FButton = new QPushButton("Press me", &FWindow);
     FButton->setGeometry(10, 10, 100, 30);
-    FWindow.setGeometry(100, 120, 240, 160);
-    FWindow.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&FWindow));
+    ASSERT_TRUE(test::ShowFilledWindow(FWindow, QColor(220, 20, 60), QRect(100, 120, 240, 160)));
     QTest::qWait(200);  // let the server draw it
   }
   QWidget FWindow;

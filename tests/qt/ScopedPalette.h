@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 
-namespace quillmar::qt::test {
+namespace quillmar::test {
 
 class ScopedPalette {
  public:
@@ -19,4 +19,4 @@ class ScopedPalette {
   QPalette FSaved;
 };
 
-}  // namespace quillmar::qt::test
+}  // namespace quillmar::test
