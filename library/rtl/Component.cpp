@@ -79,4 +79,8 @@ void TComponent::RemoveComponent(TComponent* AComponent) {
   if (!FDestroying) Notification(AComponent, TOperation::opRemove);
 }
 
+QUILLMAR_PUBLISHED(TComponent, TPersistent,
+  QUILLMAR_PROPERTY_NOT_STORED(Name, &TComponent::Name, &TComponent::SetName)
+  QUILLMAR_PROPERTY(Tag, &TComponent::Tag, &TComponent::SetTag))
+
 }  // namespace quillmar

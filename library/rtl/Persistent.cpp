@@ -18,4 +18,6 @@ void TPersistent::AssignTo(TPersistent* Dest) const {
                       (Dest != nullptr ? Dest->ClassName() : "nil"));
 }
 
+void TPersistent::DefineProperties(TFiler&) {}
+
 }  // namespace quillmar

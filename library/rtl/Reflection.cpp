@@ -8,9 +8,11 @@ namespace quillmar {
 
 namespace {
 
-constexpr unsigned char Lower(char c) noexcept {
+// Folding to upper case puts "_" after the letters, as the design's
+// CompareText does.
+constexpr unsigned char Upper(char c) noexcept {
   const auto u = static_cast<unsigned char>(c);
-  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+  return u >= 'a' && u <= 'z' ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
 }
 
 // The design keeps property names in short strings.
@@ -21,8 +23,8 @@ constexpr std::size_t kMaxPropName = 255;
 int ComparePropNames(std::string_view A, std::string_view B) noexcept {
   const std::size_t n = std::min(A.size(), B.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char a = Lower(A[i]);
-    const unsigned char b = Lower(B[i]);
+    const unsigned char a = Upper(A[i]);
+    const unsigned char b = Upper(B[i]);
     if (a != b) return a < b ? -1 : 1;
   }
   return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);

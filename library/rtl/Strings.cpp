@@ -1,3 +1,4 @@
+#include <quillmar/rtl/Filer.h>
 #include <quillmar/rtl/Strings.h>
 
 #include <algorithm>
@@ -243,6 +244,19 @@ void TStringList::SetCaseSensitive(bool Value) {
   if (Value == CaseSensitive()) return;
   TStrings::SetCaseSensitive(Value);
   if (FSorted) Sort();
+}
+
+void TStrings::DefineProperties(TFiler& Filer) {
+  TPersistent::DefineProperties(Filer);
+  Filer.DefineProperty(
+      "Strings",
+      [this](const TFormValue& Value) {
+        if (Value.Kind != TFormValue::TKind::List) throw EReadError("Invalid property value");
+        Clear();
+        for (const std::string& s : Value.Items) Add(s);
+      },
+      [this] { return TFormValue::OfList(std::vector<std::string>(begin(), end())); },
+      Count() > 0);
 }
 
 }  // namespace quillmar

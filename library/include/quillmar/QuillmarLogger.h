@@ -40,11 +40,15 @@
 #include <quillmar/Images.h>
 #include <quillmar/ProfilingHandles.h>
 #include <quillmar/logger/SendTraits.h>
+#include <quillmar/rtl/Collection.h>
 #include <quillmar/rtl/Component.h>
+#include <quillmar/rtl/Controls.h>
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/DynArray.h>
 #include <quillmar/rtl/Format.h>
 #include <quillmar/rtl/Keys.h>
+#include <quillmar/rtl/Published.h>
+#include <quillmar/rtl/Reflection.h>
 #include <quillmar/rtl/Strings.h>
 #include <quillmar/rtl/TypeInfo.h>
 #include <quillmar/rtl/Types.h>
@@ -241,6 +245,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/ArraySends.inc>
 #include <quillmar/logger/ScopedProfiling.inc>
 #include <quillmar/logger/ImageSends.inc>
+#include <quillmar/logger/ObjectSends.inc>
 #undef QUILLMAR_IN_LOGGER_CLASS
 
  protected:
@@ -265,6 +270,16 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void ResetCheckPointCounter() noexcept { FCheckPointCounter.store(0, std::memory_order_relaxed); }
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
+
+ public:
+  // Reads, from stored form text, never writes: "DestinationDetails" (a
+  // destination string) makes a new destination named QMDestination<n>
+  // (the lowest n no component of the logger's owner uses), owned by the
+  // logger's owner (by the logger when it has none), and makes it the
+  // logger's destination; "HexNumPrefix", "HexViewWidth" and "QuoteChar"
+  // are read and dropped. A string the destination rejects raises
+  // EReadError naming the line.
+  void DefineProperties(TFiler& Filer) override;
 
  private:
   friend struct detail::TLibrary;
@@ -407,6 +422,24 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
     static constexpr TTypeInfo Info =
         SetType(std::string_view(Name.data(), Name.size()), TypeInfo<E>());
   };
+
+  // ObjectSends. A null view is a missing object.
+  void SendObjectValue(std::int32_t MsgType, std::string_view Msg, const TReflected& Obj);
+  void SendCollectionValue(std::int32_t MsgType, std::string_view Msg,
+                           const TReflected& Collection);
+  void SendPropertyValue(std::int32_t MsgType, std::string_view Msg, const TReflected& Obj,
+                         std::string_view PropName);
+  void SendComponentText(std::string_view Msg, const TReflected& Component);
+  void SendControlTree(std::int32_t MsgType, std::string_view Msg, const TReflected& Control);
+  void SendComponentTree(std::int32_t MsgType, std::string_view Msg,
+                         const TReflected& Component);
+  void SendParentChain(std::int32_t MsgType, std::string_view Msg, const TReflected& Control);
+  // An object sent with a custom code (above 100): the custom-data send's
+  // business.
+  void SendObjectAsCustomData(std::int32_t Code, std::string_view Msg, const TReflected& Obj);
+  // "Send Data Error:  <Msg>: Object is nil" / "...: Object has no RTTI";
+  // true when Obj can be listed.
+  bool CheckObject(std::string_view Msg, const TReflected& Obj);
 
   std::string FDispatchID;    // written by the connection, under its lock
   TDateTime FDispatchIDDate;  // the day FDispatchID was made

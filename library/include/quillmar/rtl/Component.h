@@ -13,7 +13,9 @@
 #pragma once
 
 #include <quillmar/rtl/Persistent.h>
+#include <quillmar/rtl/Published.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,9 +24,10 @@ namespace quillmar {
 
 enum class TOperation { opInsert, opRemove };
 
+// Published: Name (not stored: the object line of a form carries it), Tag.
 class TComponent : public TPersistent {
  public:
-  QUILLMAR_CLASS_NAME(TComponent)
+  QUILLMAR_PUBLISHED_CLASS(TComponent)
 
   explicit TComponent(TComponent* AOwner = nullptr);
   ~TComponent() override;
@@ -32,6 +35,9 @@ class TComponent : public TPersistent {
   const std::string& Name() const noexcept { return FName; }
   void SetName(std::string_view Value);
   TComponent* Owner() const noexcept { return FOwner; }
+  // A number for the application's own use.
+  std::int64_t Tag() const noexcept { return FTag; }
+  void SetTag(std::int64_t Value) noexcept { FTag = Value; }
 
   int ComponentCount() const noexcept { return static_cast<int>(FComponents.size()); }
   TComponent* Components(int Index) const { return FComponents.at(static_cast<std::size_t>(Index)); }
@@ -60,6 +66,7 @@ class TComponent : public TPersistent {
 
   TComponent* FOwner = nullptr;
   std::string FName;
+  std::int64_t FTag = 0;
   std::vector<TComponent*> FComponents;     // owned; deleted by this component
   std::vector<TComponent*> FFreeNotifies;   // not owned; told on destruction
   bool FDestroying = false;

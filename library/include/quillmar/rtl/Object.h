@@ -1,14 +1,17 @@
 // Quillmar runtime layer: the root of the object model.
 //
 // TObject gives every class of the model a run-time class name, which message
-// type names show. Published-property information hangs off ClassInfo(): a
-// class that publishes properties returns its table there, the others return
-// null.
+// type names show, and the same name without an object (StaticClassName,
+// the declared type name of a property holding one). Published-property
+// information hangs off ClassInfo(): a class that publishes properties
+// returns its table there (quillmar/rtl/Published.h), the others return null.
 #pragma once
+
+#include <string_view>
 
 namespace quillmar {
 
-class TClassInfo;  // published-property table; defined by the reflection layer
+struct TClassInfo;  // published-property table (quillmar/rtl/Published.h)
 
 class TObject {
  public:
@@ -17,12 +20,14 @@ class TObject {
   TObject& operator=(const TObject&) = delete;
   virtual ~TObject() = default;
 
+  static constexpr std::string_view StaticClassName() noexcept { return "TObject"; }
   virtual const char* ClassName() const noexcept { return "TObject"; }
   virtual const TClassInfo* ClassInfo() const noexcept { return nullptr; }
 };
 
 // Gives a class of the model its design name: QUILLMAR_CLASS_NAME(TStringList).
-#define QUILLMAR_CLASS_NAME(Name) \
+#define QUILLMAR_CLASS_NAME(Name)                                             \
+  static constexpr std::string_view StaticClassName() noexcept { return #Name; } \
   const char* ClassName() const noexcept override { return #Name; }
 
 }  // namespace quillmar

@@ -5,6 +5,8 @@
 
 namespace quillmar {
 
+class TFiler;  // quillmar/rtl/Filer.h
+
 class TPersistent : public TObject {
  public:
   QUILLMAR_CLASS_NAME(TPersistent)
@@ -17,6 +19,12 @@ class TPersistent : public TObject {
 
  protected:
   virtual void AssignTo(TPersistent* Dest) const;
+
+ public:
+  // Declares data that component streaming writes and reads beside the
+  // published properties (see quillmar/rtl/Filer.h). Derived classes call
+  // the base first. The default declares nothing.
+  virtual void DefineProperties(TFiler& Filer);
 };
 
 }  // namespace quillmar

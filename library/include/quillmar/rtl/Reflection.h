@@ -53,6 +53,9 @@ struct TPropInfo {
   PTypeInfo TypeInfo = nullptr;
   bool Readable = false;
   bool Writable = false;
+  // Whether component streaming writes it (a component's Name is not: the
+  // object line carries it).
+  bool Stored = true;
 };
 
 // A reflected view of one object, or of none (null Object). Cheap to copy.

@@ -74,6 +74,8 @@ class TStrings : public TPersistent {
   // Copies the entries and objects of another TStrings; other sources raise
   // EConvertError as TPersistent does.
   void Assign(const TPersistent* Source) override;
+  // Streams the entries as "Strings", a list of quoted lines.
+  void DefineProperties(TFiler& Filer) override;
 
   class const_iterator {
    public:

@@ -42,6 +42,10 @@ struct Currency {
 // unscoped enum so it converts to int for arithmetic but never from one.
 enum TColor : std::int32_t {};
 
+// A mouse cursor shape: 0 the default, the stock shapes negative (crArrow
+// and the others are in quillmar/rtl/Controls.h).
+enum TCursor : std::int32_t {};
+
 // 0xAARRGGBB.
 using TAlphaColor = std::uint32_t;
 
