@@ -39,6 +39,7 @@
 #include <quillmar/QuillmarPlatform.h>
 #include <quillmar/Images.h>
 #include <quillmar/ProfilingHandles.h>
+#include <quillmar/RegistryKeys.h>
 #include <quillmar/logger/SendTraits.h>
 #include <quillmar/rtl/Collection.h>
 #include <quillmar/rtl/Component.h>
@@ -246,6 +247,9 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 #include <quillmar/logger/ScopedProfiling.inc>
 #include <quillmar/logger/ImageSends.inc>
 #include <quillmar/logger/ObjectSends.inc>
+#include <quillmar/logger/SystemReports.inc>
+#include <quillmar/logger/RegistryReports.inc>
+#include <quillmar/logger/WindowReports.inc>
 #undef QUILLMAR_IN_LOGGER_CLASS
 
  protected:
@@ -391,6 +395,19 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void SendBitmapImage(std::int32_t MsgType, std::string_view Msg, const TBitmap* Bitmap);
   void SendWindowImage(std::int32_t MsgType, std::string_view Msg, std::uint32_t Wnd);
   void SendPngBytes(std::int32_t MsgType, std::string_view Msg, std::string_view Png);
+
+  // SystemReports.
+  void SendSystemReport(std::int32_t MsgType);
+  void SendVersionReport(std::int32_t MsgType, std::string_view FileName);
+  void SendOwnVersionReport(std::int32_t MsgType);
+  void SendMemoryReport(std::int32_t MsgType);
+  void SendAllocatorReport(std::int32_t MsgType);
+  void SendErrorText(std::string_view Msg, std::uint32_t LastError);
+
+  // RegistryReports and WindowReports.
+  void SendRegistryKey(std::int32_t MsgType, THKey RootKey, std::string_view Key,
+                       bool ProcessSubKeys);
+  void SendWindowReport(std::int32_t MsgType, std::string_view Msg, std::uint32_t Wnd);
 
   // ArraySends. The element type of an array, as the spans and views arrive.
   enum class TDynArrayKind : std::uint8_t {
