@@ -2,8 +2,10 @@
 // windows by their widgets, foreign windows through xcb, and what the
 // screen shows.
 #include "qt/FilledWindow.h"
+#include "support/SendFixture.h"
 
 #include <quillmar/qt/Images.h>
+#include <quillmar/qt/QuillmarQt.h>
 #include <quillmar/qt/ScreenShots.h>
 #include <quillmar/qt/Windows.h>
 
@@ -144,6 +146,39 @@ TEST_F(RedWindow, AWindowPartlyOffTheScreenKeepsItsFullSize) {
   ASSERT_EQ(shot.size(), QSize(240, 160));
   EXPECT_EQ(shot.pixel(5, 45), qRgb(220, 20, 60));
   EXPECT_EQ(shot.pixel(200, 140), qRgb(0, 0, 0));  // beyond the screen's edge
+}
+
+// The logger's window report, with the module installed, on a real window.
+class WindowReport : public test::SendFixture {
+ protected:
+  void SetUp() override {
+    FWindow.setWindowTitle("Report me");
+    ASSERT_TRUE(test::ShowFilledWindow(FWindow, Qt::white, QRect(40, 50, 200, 100)));
+  }
+  TQuillmarQt FModule;
+  QWidget FWindow;
+};
+
+TEST_F(WindowReport, OwnAndForeignWindowsAreReportedAndBadHandlesRefused) {
+  Logger().SendWindowHandle("Main", static_cast<std::uint32_t>(FWindow.winId()));
+  const std::string own = Sent().Details();
+  EXPECT_EQ(Sent().MsgContent(), qmmWindowHandle);
+  EXPECT_EQ(own.substr(0, own.find("\r\n\r\n")),
+            "Caption = Report me\r\nTop = 50\r\nLeft = 40\r\nWidth = 200\r\nHeight = 100");
+  EXPECT_THAT(own, ::testing::HasSubstr("Class Name = QWidget\r\nUser Data = 0\r\n"));
+  EXPECT_THAT(own, ::testing::HasSubstr("Styles:\r\nWS_OVERLAPPEDWINDOW\r\n"));
+  EXPECT_THAT(own, ::testing::HasSubstr("WS_VISIBLE\r\n"));
+
+  Forget();
+  const ForeignWindow foreign;
+  Logger().SendWindowHandle("Other", static_cast<std::uint32_t>(foreign.Id()));
+  EXPECT_THAT(Sent().Details(), ::testing::HasSubstr("Caption = Foreign window\r\nTop = 80\r\n"));
+  EXPECT_THAT(Sent().Details(), ::testing::HasSubstr("Class Name = XTerm\r\n"));
+
+  Forget();
+  Logger().SendWindowHandle("Gone", 0x7FFFFFF0u);
+  EXPECT_EQ(Sent().MsgType(), qmmError);
+  EXPECT_EQ(Sent().MsgText(), "SendWindowHandle Error: Not a valid HWND (Gone)");
 }
 
 }  // namespace
