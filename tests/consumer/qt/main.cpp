@@ -27,6 +27,9 @@ int main(int argc, char** argv) {
   qt::SendScreenShot(*Quillmar, "Window", window);        // the window with its frame
   qt::SendDesktopScreenShot(*Quillmar, "Desktop");        // every screen
   Quillmar->SendScreenShot("By handle", window.winId());  // the logger's own, by native id
+  Quillmar->SendWindowHandle("Window", window.winId());   // caption, geometry, class, styles
+  Quillmar->Send("Window", qt::Reflect(&window));         // every Q_PROPERTY of any QObject
+  Quillmar->SendControls("Widgets", qt::Reflect(&window));  // also SendComponents, SendParents
   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier);
   qt::SendKey(*Quillmar, "Key", enter);                   // "Key = VK_RETURN ($000D, [ssShift])"
 
