@@ -21,8 +21,9 @@
 // While it lives, the core library's reports read Qt: the system colours
 // come from the application palette, the system report's display lines
 // from QScreen, SendWindowHandle describes windows by their native id (WId)
-// and SendScreenShot(Msg, Wnd) grabs them. Its destructor withdraws all of
-// it. Create and destroy it on the GUI thread; only one may live at a time.
+// and SendScreenShot(Msg, Wnd) grabs them (a handle that names no window,
+// or a grab the platform refuses, gives the logger's "SendScreenShot Error:
+// Not a valid HWND (Msg)"). Its destructor withdraws all of it. Create and destroy it on the GUI thread; only one may live at a time.
 //
 // A report sent from another thread waits while the GUI thread reads the
 // screens or windows for it: such a send must not be made while the GUI
