@@ -7,6 +7,17 @@ install(TARGETS quillmar EXPORT QuillmarTargets
 install(DIRECTORY library/include/quillmar DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT QuillmarTargets NAMESPACE Quillmar::
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmar)
+# The Qt module is a component of its own, so that programs without Qt
+# never need Qt to find the package.
+if(TARGET quillmar_qt)
+  install(TARGETS quillmar_qt EXPORT QuillmarQtTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(DIRECTORY library/qt/include/quillmar DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(EXPORT QuillmarQtTargets NAMESPACE Quillmar::
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Quillmar)
+endif()
 
 configure_package_config_file(cmake/QuillmarConfig.cmake.in
   "${PROJECT_BINARY_DIR}/QuillmarConfig.cmake"

@@ -8,19 +8,7 @@
 # and installed instead.
 cmake_minimum_required(VERSION 3.25)
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(rc)
-    message(FATAL_ERROR "${what} failed (${rc}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
-
-set(san_flags "")
-if(SANITIZE)
-  string(REPLACE ";" "," san "${SANITIZE}")
-  set(san_flags "-fsanitize=${san}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/common.cmake")
 
 set(shared ${BUILT_SHARED})
 if(LIBRARY_KIND)
