@@ -34,6 +34,7 @@ struct TDecodedFrame {
   TQuillmarMessage Msg;
   std::string ViewerText;
   std::string JsonLine;
+  std::string Packet;  // for the viewer stream
 };
 
 }  // namespace quillmar::dispatcher

@@ -69,6 +69,7 @@ TFrameWorker::TDone TFrameWorker::Decode(TJob& Job) {
   if (frame.Ok && type != qmmRegisterDestination && type != qmmUnregisterDestination) {
     frame.ViewerText = FormatViewerText(frame.Msg, FViewerColor);
     frame.JsonLine = FormatJsonLine(frame.Msg);
+    frame.Packet = frame.Msg.AsTransportPacket();
   }
   return done;
 }

@@ -22,12 +22,14 @@ std::string Describe(const TQuillmarMessage& msg, const TPeerInfo& peer) {
 }  // namespace
 
 TMessageHandler::TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& Limits,
-                                 TConsoleWriter& Viewer, TConsoleWriter& Reports, bool ViewerColor)
+                                 TConsoleWriter& Viewer, TConsoleWriter& Reports,
+                                 TViewerBacklog& Backlog, bool ViewerColor)
     : FPolicy(Policy),
       FMaxPacket(Limits.MaxPayload),
       FMaxRegistrations(Limits.MaxRegistrationsPerLink),
       FViewer(Viewer),
       FReports(Reports),
+      FBacklog(Backlog),
       FViewerColor(ViewerColor),
       FWorker(Limits.MaxPayload, ViewerColor) {}
 
@@ -37,6 +39,7 @@ std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
   const std::size_t limit = std::min(FMaxPacket, kInlinePacketBytes);
   FFrame.ViewerText.clear();
   FFrame.JsonLine.clear();
+  FFrame.Packet.clear();
   switch (FDecoder.Decode(Kind, Payload, limit, FFrame.Msg)) {
     case TDecodeResult::drOk:
       FFrame.Ok = true;
@@ -118,6 +121,7 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
   const bool file = it != FRoutes.end() && !it->second.Route.FilePath.empty();
   if (viewer) {
+    FBacklog.Append(Frame.Packet.empty() ? Frame.Msg.AsTransportPacket() : std::move(Frame.Packet));
     ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
                                           : std::move(Frame.ViewerText));
   }
