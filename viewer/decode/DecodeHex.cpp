@@ -33,13 +33,16 @@ TDetailsView DecodeHexDump(std::string_view Details) {
   }
   for (const std::string_view line : lines) {
     const std::size_t colon = line.find(": ");
-    const std::size_t bar = line.find(" | ");
+    // The hex field is 24 characters wide; its characters may hold " | " too.
+    std::size_t bar = colon == std::string_view::npos ? colon : colon + 2 + 24;
+    if (bar == std::string_view::npos || line.compare(bar, 3, " | ") != 0) bar = line.find(" | ");
     if (colon == std::string_view::npos || bar == std::string_view::npos || bar < colon) {
       view.Rows.push_back({std::string(line), {}, {}});
       continue;
     }
-    view.Rows.push_back({std::string(line.substr(0, colon)),
-                         std::string(line.substr(colon + 2, bar - colon - 2)),
+    std::string_view bytes = line.substr(colon + 2, bar - colon - 2);
+    bytes.remove_suffix(bytes.size() - std::min(bytes.size(), bytes.find_last_not_of(' ') + 1));
+    view.Rows.push_back({std::string(line.substr(0, colon)), std::string(bytes),
                          std::string(line.substr(bar + 3))});
   }
   return view;
