@@ -40,7 +40,7 @@ std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
   FFrame.ViewerText.clear();
   FFrame.JsonLine.clear();
   FFrame.Packet.clear();
-  switch (FDecoder.Decode(Kind, Payload, limit, FFrame.Msg)) {
+  switch (FDecoder.Decode(Kind, Payload, limit, FFrame.Msg, &FFrame.Packet)) {
     case TDecodeResult::drOk:
       FFrame.Ok = true;
       return Apply(FFrame, Link);
@@ -121,7 +121,7 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
   const bool file = it != FRoutes.end() && !it->second.Route.FilePath.empty();
   if (viewer) {
-    FBacklog.Append(Frame.Packet.empty() ? Frame.Msg.AsTransportPacket() : std::move(Frame.Packet));
+    FBacklog.Append(std::move(Frame.Packet));
     ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
                                           : std::move(Frame.ViewerText));
   }
