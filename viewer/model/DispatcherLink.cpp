@@ -25,10 +25,12 @@ TDispatcherLink::TDispatcherLink(QString SocketPath, TDeliver Deliver, TMissed M
   connect(&FSocket, &QLocalSocket::connected, this, &TDispatcherLink::OnConnected);
   connect(&FSocket, &QLocalSocket::readyRead, this, &TDispatcherLink::OnReadable);
   connect(&FSocket, &QLocalSocket::disconnected, this, &TDispatcherLink::OnLost);
-  connect(&FSocket, &QLocalSocket::errorOccurred, this, [this](QLocalSocket::LocalSocketError) {
-    if (FSocket.state() == QLocalSocket::UnconnectedState) OnLost();
-  });
+  // A refused connect reports its error before the socket is unconnected.
+  connect(&FSocket, &QLocalSocket::errorOccurred, this, &TDispatcherLink::OnLost);
 }
+
+// Closed first: the socket's own end would report a lost link to us.
+TDispatcherLink::~TDispatcherLink() { Close(); }
 
 void TDispatcherLink::Open(bool StartDispatcher) {
   FStartDispatcher = StartDispatcher;
@@ -44,7 +46,8 @@ void TDispatcherLink::Close() {
 }
 
 void TDispatcherLink::TryConnect() {
-  if (!FOpen || FSocket.state() != QLocalSocket::UnconnectedState) return;
+  if (!FOpen || FSocket.state() == QLocalSocket::ConnectedState) return;
+  FSocket.abort();
   FReader.Reset();
   FSocket.connectToServer(FSocketPath);
 }
@@ -66,11 +69,13 @@ void TDispatcherLink::OnReadable() {
   if (out.Missed > 0 && FMissed) FMissed(out.Missed);
   if (!out.Messages.empty()) FDeliver(out.Messages);
   if (FReader.State() == TStreamReader::TState::stRefused) {
+    FSocket.abort();
+    OnLost();
     emit StatusChanged(tr("the dispatcher at %1 refused the subscription").arg(FSocketPath));
-    FSocket.abort();
   } else if (FReader.State() == TStreamReader::TState::stBroken) {
-    emit StatusChanged(tr("the dispatcher sent something that is not its stream; reconnecting"));
     FSocket.abort();
+    OnLost();
+    emit StatusChanged(tr("the dispatcher sent something that is not its stream; reconnecting"));
   }
 }
 

@@ -29,6 +29,7 @@ class TDispatcherLink : public QObject {
 
   // SocketPath empty: the user's dispatcher socket.
   TDispatcherLink(QString SocketPath, TDeliver Deliver, TMissed Missed, QObject* Parent = nullptr);
+  ~TDispatcherLink() override;
 
   // Starts connecting; StartDispatcher lets it start one when none listens.
   void Open(bool StartDispatcher = true);
