@@ -32,6 +32,14 @@ inline const char* kTinyPngHex =
     "B400000000F005601200000000B6073687FC2E0A770B2B0000000049454E44AE"
     "426082";
 
+// A message of the calculator's category: yellow behind dark red.
+inline TQuillmarMessage Calc(TQuillmarMessage M) {
+  M.SetCategory("Calc");
+  M.SetCategoryColor(TColor(0x99FFFF));
+  M.SetCategoryFontColor(TColor(0x000080));
+  return M;
+}
+
 // One message of each kind the viewer shows, in a fixed order.
 inline std::vector<TQuillmarMessage> OneOfEachKind() {
   return {
@@ -40,9 +48,9 @@ inline std::vector<TQuillmarMessage> OneOfEachKind() {
       Msg(qmmError, "Cannot open file"),
       Msg(qmmSeparator, ""),
       Msg(qmmCheckPoint, "CheckPoint #1"),
-      Msg(qmmEnterMethod, "TCalc.Evaluate"),
+      Calc(Msg(qmmEnterMethod, "TCalc.Evaluate")),
       Msg(qmmInfo, "Button1", "main", qmmObject, "Name=Button1\r\nCaption=OK\r\nLeft=8\r\n"),
-      Msg(qmmExitMethod, "TCalc.Evaluate"),
+      Calc(Msg(qmmExitMethod, "TCalc.Evaluate")),
       Msg(qmmInfo, "Memory Manager Status", "main", qmmTable, "Size\tCount\r\n16\t200\r\n32\t75\r\n"),
       Msg(qmmInfo, "Controls", "main", qmmHierarchy, "Form1: TForm\r\n\tPanel1: TPanel\r\n\t\tButton1: TButton\r\n"),
       Msg(qmmInfo, "Stream", "main", qmmStream, "00000000: 48 69 21                   | Hi!\r\n"),
@@ -52,7 +60,7 @@ inline std::vector<TQuillmarMessage> OneOfEachKind() {
       Msg(qmmInfo, "Items", "main", qmmStrings, "one\r\ntwo\r\n"),
       Msg(qmmInfo, "Button1 as text", "main", qmmComponentAsText, "object Button1: TButton\r\nend\r\n"),
       Msg(qmmInfo, "Player", "main", 1001, "Name: Ruth\r\nHome runs: 714\r\n"),
-      Msg(qmmTiming, "00:00:00.001500 - TCalc.Evaluate"),
+      Calc(Msg(qmmTiming, "00:00:00.001500 - TCalc.Evaluate")),
       Msg(qmmScratchPad, "Progress@50 %"),
   };
 }

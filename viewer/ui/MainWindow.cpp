@@ -64,7 +64,7 @@ TMainWindow::TMainWindow(QWidget* Parent)
   split->setStretchFactor(0, 3);
   split->setStretchFactor(1, 2);
   setCentralWidget(split);
-  statusBar()->showMessage(tr("No source yet: File > Open, or connect to the dispatcher"));
+  statusBar()->showMessage(tr("No source yet: open a log file, or wait for the dispatcher"));
   resize(1280, 760);
 }
 
