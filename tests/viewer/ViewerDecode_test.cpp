@@ -48,6 +48,11 @@ TEST(ViewerDecodeTest, LineFormsBecomeRowsAndTrees) {
 }
 
 TEST(ViewerDecodeTest, TabIndentedLinesBecomeATreeThatNeverSkipsALevel) {
+  // A dump line cut short of its hex field is kept whole.
+  const TDetailsView cut = DecodeDetails(qmmStream, "00000000: 48 6F | Ho", "");
+  ASSERT_EQ(cut.Kind, TDetailsKind::dkHex);
+  EXPECT_EQ(cut.Rows, (TRows{{"00000000", "48 6F", "Ho"}}));
+
   const TDetailsView v = DecodeDetails(qmmHierarchy, "Form1\r\n\tPanel1\r\n\t\t\tButton1\r\n\tEdit1\r\n", "");
   ASSERT_EQ(v.Kind, TDetailsKind::dkTree);
   std::vector<std::pair<std::string, int>> nodes;

@@ -35,7 +35,9 @@ TDetailsView DecodeHexDump(std::string_view Details) {
     const std::size_t colon = line.find(": ");
     // The hex field is 24 characters wide; its characters may hold " | " too.
     std::size_t bar = colon == std::string_view::npos ? colon : colon + 2 + 24;
-    if (bar == std::string_view::npos || line.compare(bar, 3, " | ") != 0) bar = line.find(" | ");
+    if (bar == std::string_view::npos || line.substr(std::min(bar, line.size())).substr(0, 3) != " | ") {
+      bar = line.find(" | ");
+    }
     if (colon == std::string_view::npos || bar == std::string_view::npos || bar < colon) {
       view.Rows.push_back({std::string(line), {}, {}});
       continue;

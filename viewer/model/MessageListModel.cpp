@@ -47,6 +47,13 @@ void TMessageListModel::Append(const std::vector<TQuillmarMessage>& Batch) {
     if (msg.MsgType() == qmmTiming && FWatches) FWatches->Add(msg.MsgText());
     std::int32_t folded = -1;
     FStore.Add(msg, folded);
+    if (folded >= 0) {
+      // Only rows after the folded enter can be inside it.
+      ++FFolds;
+      if (FHides.size() > static_cast<std::size_t>(folded)) {
+        std::fill(FHides.begin() + folded, FHides.end(), std::int8_t{-1});
+      }
+    }
     if (FPaused) continue;
     if (folded >= 0) {
       Consider(added);
@@ -71,6 +78,8 @@ void TMessageListModel::Clear() {
   FStore.Clear();
   FVisible.clear();
   FUnfolded.clear();
+  FFolds = 0;
+  FHides.clear();
   FConsidered = 0;
   endResetModel();
 }
@@ -92,25 +101,37 @@ bool TMessageListModel::ToggleFold(int Row) {
   const std::uint32_t index = FVisible[static_cast<std::size_t>(Row)];
   if (FStore.At(index).FoldEnd < 0) return false;
   if (!FUnfolded.erase(index)) FUnfolded.insert(index);
+  FHides.clear();
   Rebuild();
   return true;
 }
 
 // Hidden inside a folded method: any enclosing enter row folded and not opened.
-bool TMessageListModel::Folded(const TStoredMessage& Msg, std::size_t) const {
-  for (std::int32_t p = Msg.Parent; p >= 0; p = FStore.At(static_cast<std::size_t>(p)).Parent) {
-    if (FStore.At(static_cast<std::size_t>(p)).FoldEnd >= 0 &&
-        FUnfolded.count(static_cast<std::uint32_t>(p)) == 0) {
-      return true;
-    }
+bool TMessageListModel::Folded(const TStoredMessage& Msg) const {
+  return FFolds != 0 && Msg.Parent >= 0 && EnterHides(Msg.Parent);
+}
+
+bool TMessageListModel::EnterHides(std::int32_t Enter) const {
+  if (FHides.size() < FStore.Size()) FHides.resize(FStore.Size(), -1);
+  std::vector<std::int32_t> unknown;
+  std::int32_t p = Enter;
+  for (; p >= 0 && FHides[static_cast<std::size_t>(p)] < 0; p = FStore.At(static_cast<std::size_t>(p)).Parent) {
+    unknown.push_back(p);
   }
-  return false;
+  bool hides = p >= 0 && FHides[static_cast<std::size_t>(p)] == 1;
+  // Outermost first: each enter hides when it is folded or its parent hides.
+  for (auto it = unknown.rbegin(); it != unknown.rend(); ++it) {
+    const auto at = static_cast<std::size_t>(*it);
+    hides = hides || (FStore.At(at).FoldEnd >= 0 && FUnfolded.count(static_cast<std::uint32_t>(at)) == 0);
+    FHides[at] = hides ? 1 : 0;
+  }
+  return hides;
 }
 
 void TMessageListModel::Consider(std::vector<std::uint32_t>& Added) {
   for (; FConsidered < FStore.Size(); ++FConsidered) {
     const TStoredMessage& m = FStore.At(FConsidered);
-    if (FFilter.Matches(FStore, m) && !Folded(m, FConsidered)) {
+    if (FFilter.Matches(FStore, m) && !Folded(m)) {
       Added.push_back(static_cast<std::uint32_t>(FConsidered));
     }
   }
@@ -119,7 +140,7 @@ void TMessageListModel::Consider(std::vector<std::uint32_t>& Added) {
 // The method entered at Enter was folded: rows of it already listed go.
 void TMessageListModel::Fold(std::int32_t Enter, std::vector<std::uint32_t>& Added) {
   const auto hidden = [&](std::uint32_t i) {
-    return i > static_cast<std::uint32_t>(Enter) && Folded(FStore.At(i), i);
+    return i > static_cast<std::uint32_t>(Enter) && Folded(FStore.At(i));
   };
   Added.erase(std::remove_if(Added.begin(), Added.end(), hidden), Added.end());
   const auto from = static_cast<std::size_t>(

@@ -58,7 +58,8 @@ class TMessageListModel : public QAbstractTableModel {
   QVariant headerData(int Section, Qt::Orientation Orientation, int Role) const override;
 
  private:
-  bool Folded(const TStoredMessage& Msg, std::size_t Index) const;
+  bool Folded(const TStoredMessage& Msg) const;
+  bool EnterHides(std::int32_t Enter) const;
   void Consider(std::vector<std::uint32_t>& Added);
   void Fold(std::int32_t Enter, std::vector<std::uint32_t>& Added);
   void Publish(std::vector<std::uint32_t>& Added);
@@ -73,6 +74,11 @@ class TMessageListModel : public QAbstractTableModel {
   std::vector<std::uint32_t> FVisible;  // store indices of the rows
   std::size_t FConsidered = 0;          // store entries the rows account for
   std::unordered_set<std::uint32_t> FUnfolded;
+  std::size_t FFolds = 0;  // collapsing exits seen
+  // Per enter row: whether it hides what it encloses (-1: not known yet).
+  // Worked out once, so a deep nest costs no walk per row; forgotten when a
+  // fold opens or closes.
+  mutable std::vector<std::int8_t> FHides;
   bool FPaused = false;
 };
 
