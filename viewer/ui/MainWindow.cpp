@@ -23,6 +23,7 @@
 #include "DetailsPane.h"
 #include "DispatcherLink.h"
 #include "JsonLinesFile.h"
+#include "SearchHighlight.h"
 #include "TextFormat.h"
 #include "TypeIcons.h"
 
@@ -78,6 +79,8 @@ void TMainWindow::BuildList() {
   FList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   FList->setAlternatingRowColors(false);
   FList->header()->setStretchLastSection(true);
+  FHighlight = new TSearchHighlight(FList);
+  FList->setItemDelegateForColumn(TMessageListModel::colText, FHighlight);
   const int widths[] = {96, 110, 110, 64, 80, 90};
   for (int c = 0; c < 6; ++c) FList->setColumnWidth(c, widths[c]);
   connect(FList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -217,6 +220,7 @@ void TMainWindow::RefreshChoices() {
 void TMainWindow::ApplyFilter() {
   TMessageFilter filter;
   filter.Text = FSearch->text().toStdString();
+  FHighlight->SetSearch(FSearch->text());
   for (const QAction* a : FTypeActions) {
     if (!a->isChecked()) filter.HiddenTypes.insert(a->data().toInt());
   }

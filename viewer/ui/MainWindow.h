@@ -22,6 +22,7 @@ namespace quillmar::viewer {
 class TDetailsPane;
 class TDispatcherLink;
 class TJsonLinesFile;
+class TSearchHighlight;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
@@ -66,6 +67,7 @@ class TMainWindow : public QMainWindow {
   QTreeView* FList;
   TDetailsPane* FDetails;
   QLineEdit* FSearch;
+  TSearchHighlight* FHighlight;
   QComboBox* FApp;
   QComboBox* FCategory;
   QComboBox* FThread;
