@@ -128,6 +128,17 @@ TEST_F(ViewerModelTest, AClearMessageEmptiesTheListAndPauseHoldsTheView) {
   EXPECT_EQ(Rows().back(), "12 message(s) missed: the viewer fell behind the dispatcher's backlog@0");
 }
 
+TEST_F(ViewerModelTest, AtItsLimitTheListForgetsTheOldestHalfAndKeepsFolds) {
+  model.SetMaxMessages(8);
+  model.Append({Msg(qmmInfo, "0"), Msg(qmmInfo, "1"), Msg(qmmInfo, "2"), Msg(qmmInfo, "3"),
+                Msg(qmmInfo, "4"), Msg(qmmEnterMethod, "M"), Msg(qmmInfo, "in M"),
+                Msg(qmmExitMethodCollapse, "M"), Msg(qmmInfo, "8")});
+  EXPECT_EQ(Rows(), (std::vector<std::string>{
+                        "4@0", "M@0", "4 oldest message(s) forgotten: the viewer keeps at most 8@0",
+                        "8@0"}));
+  EXPECT_LE(model.Store().Size(), 8u);
+}
+
 TEST_F(ViewerModelTest, RowsShowTheirFieldsAndColours) {
   TQuillmarMessage m = Msg(qmmWarning, "text", "main", qmmText, {}, "Demo", "Calc");
   m.SetCategoryColor(TColor(0x0000FF));     // red, as 0x00BBGGRR

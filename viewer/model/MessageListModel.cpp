@@ -45,6 +45,10 @@ void TMessageListModel::Append(const std::vector<TQuillmarMessage>& Batch) {
       continue;
     }
     if (msg.MsgType() == qmmTiming && FWatches) FWatches->Add(msg.MsgText());
+    if (FStore.Size() >= FMaxMessages) {
+      Publish(added);
+      DropOldestHalf();
+    }
     std::int32_t folded = -1;
     FStore.Add(msg, folded);
     if (folded >= 0) {
@@ -62,6 +66,27 @@ void TMessageListModel::Append(const std::vector<TQuillmarMessage>& Batch) {
   }
   if (!FPaused) Consider(added);
   Publish(added);
+}
+
+void TMessageListModel::DropOldestHalf() {
+  const std::size_t count = FStore.Size() / 2;
+  FStore.DropOldest(count);
+  std::unordered_set<std::uint32_t> unfolded;
+  for (const std::uint32_t i : FUnfolded) {
+    if (i >= count) unfolded.insert(static_cast<std::uint32_t>(i - count));
+  }
+  FUnfolded = std::move(unfolded);
+  FFolds = 0;
+  for (std::size_t i = 0; i < FStore.Size(); ++i) FFolds += FStore.At(i).FoldEnd >= 0 ? 1 : 0;
+  FHides.clear();
+  TQuillmarMessage note;
+  note.SetMsgType(qmmWarning);
+  note.SetAppName("QMViewer");
+  note.SetMsgText(std::to_string(count) + " oldest message(s) forgotten: the viewer keeps at most " +
+                  std::to_string(FMaxMessages));
+  std::int32_t folded = -1;
+  FStore.Add(note, folded);
+  Rebuild();
 }
 
 void TMessageListModel::AddMissed(std::uint64_t Count) {

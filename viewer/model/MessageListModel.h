@@ -12,6 +12,7 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -46,6 +47,9 @@ class TMessageListModel : public QAbstractTableModel {
   const TMessageFilter& Filter() const noexcept { return FFilter; }
   void SetPaused(bool Paused);
   bool Paused() const noexcept { return FPaused; }
+  // At this many messages the oldest half is forgotten, so that a flood
+  // cannot take all memory; a row says so.
+  void SetMaxMessages(std::size_t Count) { FMaxMessages = std::max<std::size_t>(Count, 2); }
   // Folds or unfolds the method that Row enters; false when it has no fold.
   bool ToggleFold(int Row);
 
@@ -64,6 +68,7 @@ class TMessageListModel : public QAbstractTableModel {
   void Fold(std::int32_t Enter, std::vector<std::uint32_t>& Added);
   void Publish(std::vector<std::uint32_t>& Added);
   void Rebuild();
+  void DropOldestHalf();
   QVariant Display(std::size_t Index, int Column) const;
   QVariant Background(const TStoredMessage& Msg, int Column) const;
 
@@ -80,6 +85,7 @@ class TMessageListModel : public QAbstractTableModel {
   // fold opens or closes.
   mutable std::vector<std::int8_t> FHides;
   bool FPaused = false;
+  std::size_t FMaxMessages = 5000000;
 };
 
 }  // namespace quillmar::viewer

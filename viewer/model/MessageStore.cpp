@@ -103,6 +103,16 @@ void TMessageStore::Clear() {
   // Names stay: few, and rows that come next mostly reuse them.
 }
 
+void TMessageStore::DropOldest(std::size_t Count) {
+  TMessageStore kept;  // with names of its own: those no longer used go too
+  for (std::size_t i = Count; i < FMessages.size(); ++i) {
+    std::int32_t folded = -1;
+    TQuillmarMessage msg = Message(i);
+    kept.Add(msg, folded);
+  }
+  *this = std::move(kept);
+}
+
 TQuillmarMessage TMessageStore::Message(std::size_t Index) const {
   const TStoredMessage& m = FMessages[Index];
   TQuillmarMessage msg;

@@ -71,6 +71,9 @@ class TMessageStore {
   // Folded is then set to that row's index, else to -1.
   std::size_t Add(const TQuillmarMessage& Msg, std::int32_t& Folded);
   void Clear();
+  // Forgets the Count oldest messages; the rest keep their order, nesting
+  // and folds, numbered from 0 again.
+  void DropOldest(std::size_t Count);
 
   std::size_t Size() const noexcept { return FMessages.size(); }
   const TStoredMessage& At(std::size_t Index) const { return FMessages[Index]; }
