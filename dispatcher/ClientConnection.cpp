@@ -42,7 +42,7 @@ void TClientConnection::OnWritable() {
 }
 
 void TClientConnection::Consume(std::string_view Data, TFrameSink& Sink) {
-  while (!Data.empty() && !FEnded) {
+  while (!Data.empty() && !FEnded && !FSubscribed) {
     if (FWaiting) {
       FHeld.append(Data);
       return;
@@ -113,7 +113,9 @@ void TClientConnection::StartFrame() {
     return;
   }
   FLength = static_cast<std::size_t>(length);
-  if (FKind != protocol::kKindPlain && FKind != protocol::kKindCompressed) {
+  const bool subscribe = FKind == protocol::kKindSubscribe && FSession.Peer.Local &&
+                         FLength == protocol::kSubscribeSize;
+  if (FKind != protocol::kKindPlain && FKind != protocol::kKindCompressed && !subscribe) {
     FRemaining = FLength;
     FState = TState::stSkip;
     if (FRemaining == 0) {
@@ -126,6 +128,7 @@ void TClientConnection::StartFrame() {
 }
 
 void TClientConnection::CompleteFrame(std::string_view Payload, TFrameSink& Sink) {
+  if (FKind == protocol::kKindSubscribe) return CompleteSubscribe(Payload);
   const std::size_t size = Payload.size();
   const std::optional<std::int32_t> reply = Sink.HandleFrame(FKind, Payload, FSession);
   FrameDone();
@@ -144,6 +147,25 @@ void TClientConnection::CompleteLargeFrame(TFrameSink& Sink) {
   FState = TState::stHeader;
   FWaiting = true;
   Sink.HandleLargeFrame(FKind, std::exchange(FPayload, {}), FSession);
+}
+
+void TClientConnection::CompleteSubscribe(std::string_view Payload) {
+  FrameDone();
+  const bool known = Payload.size() == protocol::kSubscribeSize &&
+                     protocol::GetInt32(reinterpret_cast<const std::uint8_t*>(Payload.data())) ==
+                         protocol::kStreamVersion;
+  // A sender that registered destinations keeps its role: its registrations
+  // would otherwise outlive the frames that use them.
+  FSubscribed = known && FSession.Registered.empty();
+  QueueReply(FSubscribed ? 1 : 0);
+}
+
+detail::TUniqueFd TClientConnection::TakeSubscriber(std::string& Unsent) {
+  Unsent.assign(FOut, FOutPos);
+  FOut.clear();
+  FOutPos = 0;
+  FEnded = true;
+  return std::move(FFd);
 }
 
 void TClientConnection::FrameDone() {

@@ -9,7 +9,9 @@
 // the shared frame budget until it is handled. While the sink's worker has a
 // frame of ours, the link reads nothing more and keeps what it had read. While
 // too many replies wait for a peer that does not read them, the link stops
-// reading too.
+// reading too. A well-formed subscribe frame on a local link is answered 1
+// and ends the reading: the link is then the viewer stream's to take
+// (TakeSubscriber); a malformed one, or one over TCP, is answered 0.
 #pragma once
 
 #include <quillmar/QuillmarProtocol.h>
@@ -57,13 +59,18 @@ class TClientConnection {
   void Resume(std::int32_t Reply, TFrameSink& Sink);
 
   bool WantsRead() const noexcept {
-    return !FEnded && !FWaiting && PendingReplyBytes() < kMaxPendingReplies;
+    return !FEnded && !FWaiting && !FSubscribed && PendingReplyBytes() < kMaxPendingReplies;
   }
   bool WantsWrite() const noexcept { return PendingReplyBytes() > 0; }
   // The worker has a frame of ours.
   bool Waiting() const noexcept { return FWaiting; }
   // The peer closed the link, broke the framing, or the socket failed: close it.
   bool Finished() const noexcept { return FEnded && !FWaiting; }
+  // The peer subscribed to the viewer stream.
+  bool Subscribed() const noexcept { return FSubscribed && !FEnded; }
+  // Hands the socket over to the stream, with the reply bytes not yet sent;
+  // the link is finished afterwards.
+  detail::TUniqueFd TakeSubscriber(std::string& Unsent);
 
  private:
   enum class TState { stHeader, stPayload, stSkip };
@@ -72,6 +79,7 @@ class TClientConnection {
   void Collect(std::string_view& Data, TFrameSink& Sink);
   void CompleteFrame(std::string_view Payload, TFrameSink& Sink);
   void CompleteLargeFrame(TFrameSink& Sink);
+  void CompleteSubscribe(std::string_view Payload);
   void FrameDone();
   void QueueReply(std::int32_t Value);
   std::size_t PendingReplyBytes() const noexcept { return FOut.size() - FOutPos; }
@@ -83,6 +91,7 @@ class TClientConnection {
   TClock::time_point FLastHeard = TClock::now();
   bool FEnded = false;
   bool FWaiting = false;
+  bool FSubscribed = false;
   TState FState = TState::stHeader;
   protocol::Header FHeader{};
   std::size_t FHeaderFill = 0;

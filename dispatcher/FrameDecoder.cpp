@@ -40,14 +40,17 @@ bool Parse(std::string_view packet, TQuillmarMessage& msg) {
 }  // namespace
 
 TDecodeResult TFrameDecoder::Decode(std::int32_t Kind, std::string_view Payload, std::size_t Limit,
-                                    TQuillmarMessage& Msg) {
+                                    TQuillmarMessage& Msg, std::string* Packet) {
   if (Kind == protocol::kKindPlain) {
-    return Parse(Payload, Msg) ? TDecodeResult::drOk : TDecodeResult::drRejected;
+    if (!Parse(Payload, Msg)) return TDecodeResult::drRejected;
+    if (Packet) Packet->assign(Payload);
+    return TDecodeResult::drOk;
   }
   if (Kind != protocol::kKindCompressed) return TDecodeResult::drRejected;
   const TInflateResult inflated = FInflater.Inflate(Payload, Limit, FInflated);
   if (inflated == TInflateResult::irTooLarge) return TDecodeResult::drTooLarge;
   const bool ok = inflated == TInflateResult::irOk && Parse(FInflated, Msg);
+  if (ok && Packet) Packet->swap(FInflated);
   if (FInflated.capacity() > (1u << 20)) std::string().swap(FInflated);  // give big ones back
   return ok ? TDecodeResult::drOk : TDecodeResult::drRejected;
 }

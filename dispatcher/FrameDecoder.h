@@ -16,11 +16,12 @@ enum class TDecodeResult { drOk, drRejected, drTooLarge };
 
 // Inflates (compressed frames) and parses a payload. drTooLarge: a
 // compressed packet inflates past Limit (plain ones are bounded by their
-// frame). One per thread.
+// frame). Packet, when given, receives the packet text of a message that
+// parsed. One per thread.
 class TFrameDecoder {
  public:
   TDecodeResult Decode(std::int32_t Kind, std::string_view Payload, std::size_t Limit,
-                       TQuillmarMessage& Msg);
+                       TQuillmarMessage& Msg, std::string* Packet = nullptr);
 
  private:
   TInflater FInflater;
@@ -34,6 +35,7 @@ struct TDecodedFrame {
   TQuillmarMessage Msg;
   std::string ViewerText;
   std::string JsonLine;
+  std::string Packet;  // as it came (inflated), for the viewer stream
 };
 
 }  // namespace quillmar::dispatcher

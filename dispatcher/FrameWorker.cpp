@@ -64,7 +64,8 @@ void TFrameWorker::Run() {
 TFrameWorker::TDone TFrameWorker::Decode(TJob& Job) {
   TDone done{Job.LinkId, {}};
   TDecodedFrame& frame = done.Frame;
-  frame.Ok = FDecoder.Decode(Job.Kind, Job.Payload, FMaxPacket, frame.Msg) == TDecodeResult::drOk;
+  frame.Ok = FDecoder.Decode(Job.Kind, Job.Payload, FMaxPacket, frame.Msg, &frame.Packet) ==
+             TDecodeResult::drOk;
   const std::int32_t type = frame.Msg.MsgType();
   if (frame.Ok && type != qmmRegisterDestination && type != qmmUnregisterDestination) {
     frame.ViewerText = FormatViewerText(frame.Msg, FViewerColor);

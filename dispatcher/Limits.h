@@ -26,6 +26,12 @@ struct TDispatcherLimits {
   std::size_t MaxBufferedFrames = 64u << 20;
   // DispatchIDs one link may register.
   std::size_t MaxRegistrationsPerLink = 1000;
+  // Messages kept for viewers: a late viewer gets them first, a slow one may
+  // fall this far behind before it misses any. Both bounds hold.
+  std::size_t ViewerBacklog = 100000;
+  std::size_t ViewerBacklogBytes = 256u << 20;
+  // Viewers subscribed at once.
+  std::size_t MaxViewers = 32;
 };
 
 }  // namespace quillmar::dispatcher

@@ -22,12 +22,14 @@ std::string Describe(const TQuillmarMessage& msg, const TPeerInfo& peer) {
 }  // namespace
 
 TMessageHandler::TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& Limits,
-                                 TConsoleWriter& Viewer, TConsoleWriter& Reports, bool ViewerColor)
+                                 TConsoleWriter& Viewer, TConsoleWriter& Reports,
+                                 TViewerBacklog& Backlog, bool ViewerColor)
     : FPolicy(Policy),
       FMaxPacket(Limits.MaxPayload),
       FMaxRegistrations(Limits.MaxRegistrationsPerLink),
       FViewer(Viewer),
       FReports(Reports),
+      FBacklog(Backlog),
       FViewerColor(ViewerColor),
       FWorker(Limits.MaxPayload, ViewerColor) {}
 
@@ -37,7 +39,8 @@ std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
   const std::size_t limit = std::min(FMaxPacket, kInlinePacketBytes);
   FFrame.ViewerText.clear();
   FFrame.JsonLine.clear();
-  switch (FDecoder.Decode(Kind, Payload, limit, FFrame.Msg)) {
+  FFrame.Packet.clear();
+  switch (FDecoder.Decode(Kind, Payload, limit, FFrame.Msg, &FFrame.Packet)) {
     case TDecodeResult::drOk:
       FFrame.Ok = true;
       return Apply(FFrame, Link);
@@ -118,6 +121,7 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
   const bool file = it != FRoutes.end() && !it->second.Route.FilePath.empty();
   if (viewer) {
+    FBacklog.Append(std::move(Frame.Packet));
     ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
                                           : std::move(Frame.ViewerText));
   }

@@ -16,6 +16,7 @@
 #include "Limits.h"
 #include "LinkSession.h"
 #include "Routes.h"
+#include "ViewerBacklog.h"
 
 namespace quillmar::dispatcher {
 
@@ -35,12 +36,13 @@ class TFrameSink {
 // Unpacks and parses frames, keeps the registrations (DispatchID to route)
 // and delivers messages: to the viewer when the DispatchID has no
 // registration or its destination has the viewer, and to the log file of its
-// File destination. ViewerColor colours the viewer's lines. Single-threaded
-// but for its worker.
+// File destination. Viewer messages go both to standard output and, as
+// packets, to the backlog that subscribed viewers read. ViewerColor colours
+// the viewer's lines. Single-threaded but for its worker.
 class TMessageHandler : public TFrameSink {
  public:
   TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& Limits, TConsoleWriter& Viewer,
-                  TConsoleWriter& Reports, bool ViewerColor = false);
+                  TConsoleWriter& Reports, TViewerBacklog& Backlog, bool ViewerColor = false);
 
   std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
                                           TLinkSession& Link) override;
@@ -73,6 +75,7 @@ class TMessageHandler : public TFrameSink {
   std::size_t FMaxRegistrations;
   TConsoleWriter& FViewer;
   TConsoleWriter& FReports;
+  TViewerBacklog& FBacklog;
   bool FViewerColor;
   bool FViewerFailed = false;
   TFrameDecoder FDecoder;

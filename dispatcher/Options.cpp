@@ -62,6 +62,9 @@ constexpr TAmountOption kAmountOptions[] = {
     {"--max-payload", true, 1024, static_cast<std::size_t>(protocol::kMaxPayload)},
     {"--max-buffered", true, 1024, std::size_t{1} << 34},
     {"--max-registrations", false, 1, 10000000},
+    {"--viewer-backlog", false, 1, 100000000},
+    {"--viewer-backlog-bytes", true, 1024, std::size_t{1} << 36},
+    {"--max-viewers", false, 1, 10000},
 };
 
 const TAmountOption* FindAmountOption(std::string_view name) {
@@ -79,6 +82,9 @@ void StoreAmount(std::string_view name, std::size_t value, TDispatcherLimits& l)
   if (name == "--max-payload") l.MaxPayload = value;
   if (name == "--max-buffered") l.MaxBufferedFrames = value;
   if (name == "--max-registrations") l.MaxRegistrationsPerLink = value;
+  if (name == "--viewer-backlog") l.ViewerBacklog = value;
+  if (name == "--viewer-backlog-bytes") l.ViewerBacklogBytes = value;
+  if (name == "--max-viewers") l.MaxViewers = value;
 }
 
 bool ApplyAmountOption(const TAmountOption& option, std::string_view value, TDispatcherLimits& l,
@@ -162,7 +168,8 @@ std::string DispatcherUsage() {
          "\n"
          "Receives Quillmar messages and delivers each to the destination its logger\n"
          "registered: the viewer (one line per message on standard output, details\n"
-         "indented below) or a File destination (one JSON object per line, appended).\n"
+         "indented below, and the stream QMViewer subscribes to on the local socket)\n"
+         "or a File destination (one JSON object per line, appended).\n"
          "A viewer line reads \"time app[pid] (thread) [category] Type: text\"; a\n"
          "scratch-pad write reads \"[scratch] line ID: text\".\n"
          "Other destination kinds are accepted and reported as not delivered on\n"
@@ -197,6 +204,12 @@ std::string DispatcherUsage() {
          "                        64M); past it the link holding the oldest one ends\n"
          "  --max-registrations N destinations one link may register (default 1000);\n"
          "                        registrations end with the link that made them\n"
+         "  --viewer-backlog N    messages kept for viewers (default 100000): a viewer\n"
+         "                        that subscribes gets them first, and one that reads\n"
+         "                        slowly may fall this far behind before it is told\n"
+         "                        how many it missed\n"
+         "  --viewer-backlog-bytes SIZE  their size in all (default 256M)\n"
+         "  --max-viewers N       viewers subscribed at once (default 32)\n"
          "  --help                show this text\n"
          "\n"
          "File destinations: the path must be absolute without \"..\"; a file name\n"

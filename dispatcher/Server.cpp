@@ -38,18 +38,22 @@ bool Watch(int Epoll, int Fd, std::uint64_t Tag, std::uint32_t Events) {
 }  // namespace
 
 TDispatcherServer::TDispatcherServer(TMessageHandler& Handler, const TDispatcherLimits& Limits,
-                                     TConsoleWriter& Viewer, TConsoleWriter& Reports)
+                                     TConsoleWriter& Viewer, TConsoleWriter& Reports,
+                                     TViewerBacklog& Backlog)
     : FHandler(Handler),
       FLimits(Limits),
       FViewer(Viewer),
       FReports(Reports),
+      FBacklog(Backlog),
       FBudget(Limits.MaxBufferedFrames),
       FNextId(kFirstLinkId),
       FNextSweep(TClock::now()),
       FScratch(kReadChunk) {}
 
 TDispatcherServer::~TDispatcherServer() {
-  FClients.clear();  // links go before the epoll descriptor they are watched by
+  // Links and viewers go before the epoll descriptor they are watched by.
+  FClients.clear();
+  FStream.reset();
 }
 
 bool TDispatcherServer::Open(std::string& Error) {
@@ -67,6 +71,7 @@ bool TDispatcherServer::Open(std::string& Error) {
     return false;
   }
   FitDescriptorLimit();
+  FStream.emplace(FBacklog, FEpoll.Get(), FLimits.MaxViewers);
   return true;
 }
 
@@ -123,6 +128,7 @@ int TDispatcherServer::Run() {
     }
     const TClock::time_point now = TClock::now();
     if (now >= FNextSweep) Sweep(now);
+    FStream->Pump();
     FViewer.Flush();
     FReports.Flush();
   }
@@ -139,6 +145,8 @@ int TDispatcherServer::WaitTimeout(TClock::time_point Now) const {
 void TDispatcherServer::Dispatch(std::uint64_t Tag, std::uint32_t Events) {
   if (Tag == kWorkerTag) {
     FinishFrames();
+  } else if (Tag >= kFirstLinkId && FStream->Has(Tag)) {
+    FStream->OnEvent(Tag, Events);
   } else if (Tag >= kFirstLinkId) {
     ServeClient(Tag, Events);
   } else if (Tag >= kFirstListenerTag && Tag - kFirstListenerTag < FListeners.size()) {

@@ -7,12 +7,14 @@
 // or a reader that stopped reading cannot hold up the others, nor the signals.
 // Each listener has its own link limit; silent links, frames that never
 // complete and the oldest incomplete frame when all of them together pass
-// their bound end their links.
+// their bound end their links. A link that subscribes to the viewer stream
+// leaves the links for the stream.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,13 +25,14 @@
 #include "FrameBudget.h"
 #include "Limits.h"
 #include "MessageHandler.h"
+#include "ViewerStream.h"
 
 namespace quillmar::dispatcher {
 
 class TDispatcherServer {
  public:
   TDispatcherServer(TMessageHandler& Handler, const TDispatcherLimits& Limits,
-                    TConsoleWriter& Viewer, TConsoleWriter& Reports);
+                    TConsoleWriter& Viewer, TConsoleWriter& Reports, TViewerBacklog& Backlog);
   ~TDispatcherServer();
   TDispatcherServer(const TDispatcherServer&) = delete;
   TDispatcherServer& operator=(const TDispatcherServer&) = delete;
@@ -73,6 +76,7 @@ class TDispatcherServer {
   void ServeClient(std::uint64_t Id, std::uint32_t Events);
   void FinishFrames();
   void Settle(std::uint64_t Id);
+  void MoveToStream(std::uint64_t Id);
   void UpdateInterest(std::uint64_t Id, TClientSlot& Slot);
   void DropClient(std::uint64_t Id);
   void KeepWithinBudget();
@@ -84,6 +88,8 @@ class TDispatcherServer {
   TDispatcherLimits FLimits;
   TConsoleWriter& FViewer;
   TConsoleWriter& FReports;
+  TViewerBacklog& FBacklog;
+  std::optional<TViewerStream> FStream;  // made with the epoll descriptor
   TFrameBudget FBudget;
   detail::TUniqueFd FEpoll;
   detail::TUniqueFd FSignals;

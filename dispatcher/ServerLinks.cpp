@@ -42,10 +42,24 @@ void TDispatcherServer::FinishFrames() {
 void TDispatcherServer::Settle(std::uint64_t Id) {
   const auto it = FClients.find(Id);
   if (it == FClients.end()) return;
-  if (it->second.Link->Finished()) {
+  if (it->second.Link->Subscribed()) {
+    MoveToStream(Id);
+  } else if (it->second.Link->Finished()) {
     DropClient(Id);
   } else {
     UpdateInterest(Id, it->second);
+  }
+}
+
+void TDispatcherServer::MoveToStream(std::uint64_t Id) {
+  TClientConnection& link = *FClients.find(Id)->second.Link;
+  epoll_ctl(FEpoll.Get(), EPOLL_CTL_DEL, link.Fd(), nullptr);
+  std::string unsent;
+  detail::TUniqueFd fd = link.TakeSubscriber(unsent);
+  DropClient(Id);
+  if (!FStream->Add(Id, std::move(fd), std::move(unsent))) {
+    Report("viewers at their limit of " + std::to_string(FLimits.MaxViewers) +
+           "; a subscription was closed");
   }
 }
 

@@ -1,5 +1,6 @@
 // QMDispatcher: receives Quillmar messages on the per-user local socket and
-// on TCP, and delivers them to the viewer (standard output) or to log files.
+// on TCP, and delivers them to the viewer (standard output and the stream
+// that QMViewer subscribes to) or to log files.
 #include <quillmar/QuillmarPlatform.h>
 #include <unistd.h>
 
@@ -64,9 +65,10 @@ int Serve(const TDispatcherOptions& options) {
   std::uint16_t tcpPort = 0;
   TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue);
   TConsoleWriter reports(STDERR_FILENO, kReportQueue);
+  TViewerBacklog backlog(options.Limits.ViewerBacklog, options.Limits.ViewerBacklogBytes);
   TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, options.Limits, viewer, reports,
-                          UseColor(options.Color, STDOUT_FILENO));
-  TDispatcherServer server(handler, options.Limits, viewer, reports);
+                          backlog, UseColor(options.Color, STDOUT_FILENO));
+  TDispatcherServer server(handler, options.Limits, viewer, reports, backlog);
   const bool ready = OpenTcp(options, tcpFd, tcpPort, error) && server.Open(error) &&
                      server.AddListener(local.Fd.Get(), true, error) &&
                      (!tcpFd.Valid() || server.AddListener(tcpFd.Get(), false, error));

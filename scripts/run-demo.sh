@@ -1,29 +1,52 @@
 #!/usr/bin/env bash
-# Builds QMDispatcher and qmsend, starts the dispatcher on a private socket
-# and TCP port, sends a few messages with qmsend and shows what arrived.
+# Builds QMDispatcher, qmsend and QMViewer, starts the dispatcher on a
+# private socket and TCP port and, when there is a display, the viewer
+# subscribed to it; sends a few messages with qmsend and shows what arrived.
+# With a viewer open, the dispatcher runs until the viewer's window closes.
 #
-# Usage: scripts/run-demo.sh [--port N]
-#   --port N   TCP port for the dispatcher (also QUILLMAR_DEMO_PORT);
-#              default: a free port chosen by the system
+# Usage: scripts/run-demo.sh [--port N] [--no-viewer]
+#   --port N     TCP port for the dispatcher (also QUILLMAR_DEMO_PORT);
+#                default: a free port chosen by the system
+#   --no-viewer  do not open QMViewer, even with a display
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 port="${QUILLMAR_DEMO_PORT:-0}"
-if [[ ${1:-} == --port && -n ${2:-} ]]; then
-  port="$2"
-elif [[ $# -gt 0 ]]; then
-  echo "usage: scripts/run-demo.sh [--port N]" >&2
-  exit 2
+want_viewer=1
+while [[ $# -gt 0 ]]; do
+  if [[ $1 == --port && -n ${2:-} ]]; then
+    port="$2"
+    shift 2
+  elif [[ $1 == --no-viewer ]]; then
+    want_viewer=0
+    shift
+  else
+    echo "usage: scripts/run-demo.sh [--port N] [--no-viewer]" >&2
+    exit 2
+  fi
+done
+# Without a display QMViewer cannot open its window; the demo then stays
+# in the terminal.
+if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+  want_viewer=0
 fi
 
 scripts/setup-deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target QMDispatcher qmsend -j "$(nproc)"
+targets=(QMDispatcher qmsend)
+if [[ $want_viewer == 1 ]]; then targets+=(QMViewer); fi
+cmake --build --preset default --target "${targets[@]}" -j "$(nproc)"
 
 bin="$PWD/build/default"
 work="$(mktemp -d "${TMPDIR:-/tmp}/quillmar-demo.XXXXXX")"
 dispatcher_pid=""
+viewer_pid=""
 stop_dispatcher() {
+  if [[ -n $viewer_pid ]] && kill -0 "$viewer_pid" 2>/dev/null; then
+    kill -TERM "$viewer_pid"
+    wait "$viewer_pid" || true
+  fi
+  viewer_pid=""
   if [[ -n $dispatcher_pid ]] && kill -0 "$dispatcher_pid" 2>/dev/null; then
     kill -TERM "$dispatcher_pid"
     wait "$dispatcher_pid" || true
@@ -56,6 +79,20 @@ tcp_port="$(sed -n 's/.* port \([0-9][0-9]*\)$/\1/p' "$work/dispatcher.txt" | he
 echo
 head -n 1 "$work/dispatcher.txt"
 
+if [[ $want_viewer == 1 ]]; then
+  # Subscribed before the first message; it would get them from the
+  # dispatcher's backlog anyway.
+  "$bin/viewer/QMViewer" --socket "$QUILLMAR_DISPATCHER_SOCKET" --no-start \
+    >"$work/qmviewer.txt" 2>&1 &
+  viewer_pid=$!
+  sleep 1
+  echo "QMViewer is open (process $viewer_pid); close its window to end the demo."
+else
+  echo "No display (or --no-viewer): QMViewer not opened. With a display, run"
+  echo "  build/default/viewer/QMViewer"
+  echo "beside your program to see its messages live."
+fi
+
 qmsend() { "$bin/tools/qmsend/qmsend" "$@"; }
 # Shows a qmsend command as it could be typed, then runs it.
 run() {
@@ -78,6 +115,10 @@ run --compress --type note "This one travelled zlib-compressed"
 run --tcp "127.0.0.1:$tcp_port" --type reminder "This one came over TCP"
 run --destination "File[Path=$work/logs/demo]" --app-name Demo "This one went to a log file"
 run --print-packet --type note "Printed, not sent"
+run --type entermethod --category Calc --color '#FFFFA0' "TCalc.Evaluate"
+run --type scratchpad "Progress@50 %"
+run --type timing "00:00:00.001500 - TCalc.Evaluate"
+run --type exitmethod --category Calc --color '#FFFFA0' "TCalc.Evaluate"
 
 echo
 echo "== What QMDispatcher showed on its viewer (standard output) =="
@@ -89,6 +130,12 @@ echo
 echo "== QMDispatcher's notes (standard error) =="
 tail -n +2 "$work/dispatcher.txt"
 
+if [[ -n $viewer_pid ]]; then
+  echo
+  echo "Waiting for the QMViewer window to close..."
+  wait "$viewer_pid" || true
+  viewer_pid=""
+fi
 stop_dispatcher
 echo
 if [[ -e $QUILLMAR_DISPATCHER_SOCKET ]]; then
@@ -96,4 +143,3 @@ if [[ -e $QUILLMAR_DISPATCHER_SOCKET ]]; then
   exit 1
 fi
 echo "QMDispatcher stopped on SIGTERM and removed its socket."
-echo "The demonstration window (Qt) comes with a later issue; it is not built yet."

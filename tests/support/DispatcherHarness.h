@@ -136,6 +136,18 @@ class RawLink {
     return protocol::GetInt32(buf);
   }
 
+  // The next N bytes; nullopt when the link closed or they did not come in time.
+  std::optional<std::string> Read(std::size_t N) {
+    std::string out(N, '\0');
+    std::size_t got = 0;
+    while (got < N) {
+      const ssize_t n = recv(FFd, out.data() + got, N - got, 0);
+      if (n <= 0) return std::nullopt;
+      got += static_cast<std::size_t>(n);
+    }
+    return out;
+  }
+
   // Sends one frame and returns its reply.
   std::optional<std::int32_t> RoundTrip(std::int32_t Kind, std::string_view Payload) {
     if (!Send(Frame(Kind, Payload))) return std::nullopt;

@@ -9,6 +9,16 @@
 //
 // and the dispatcher answers each frame with a 4-byte signed big-endian
 // reply; 0 means "not accepted", any other value (256 included) accepts.
+//
+// A viewer on the local socket sends one subscribe frame (payload: the
+// stream version, 4 bytes big-endian). Once it is answered non-zero the link
+// turns around: the dispatcher sends stream frames (same header) and reads
+// nothing more from it but the close. Stream frames carry either one
+// delivered message (its packet as UTF-8, never compressed) or the number of
+// messages the viewer fell too far behind to get (4 bytes big-endian). The
+// backlog of recent messages comes first, oldest first. These kinds sit
+// apart from the message kinds, so that a sender can never be taken for a
+// viewer nor a stream frame for a message.
 #pragma once
 
 #include <array>
@@ -19,6 +29,12 @@ namespace quillmar::protocol {
 
 inline constexpr std::int32_t kKindPlain = 0x7F000004;       // UTF-8 packet
 inline constexpr std::int32_t kKindCompressed = 0x7F000005;  // zlib stream of it
+
+inline constexpr std::int32_t kKindSubscribe = 0x7F0000A1;      // viewer -> dispatcher
+inline constexpr std::int32_t kKindStreamMessage = 0x7F0000A2;  // dispatcher -> viewer
+inline constexpr std::int32_t kKindStreamMissed = 0x7F0000A3;   // dispatcher -> viewer
+inline constexpr std::int32_t kStreamVersion = 1;
+inline constexpr std::size_t kSubscribeSize = 4;
 
 inline constexpr std::size_t kHeaderSize = 8;
 inline constexpr std::size_t kReplySize = 4;
