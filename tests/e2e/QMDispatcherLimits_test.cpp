@@ -292,7 +292,8 @@ TEST_F(QMDispatcherLimitsTest, BigMessageDoesNotStallOtherLinks) {
   std::optional<std::int32_t> bigReply;
   ASSERT_TRUE(bigLink.Send(big));
   std::thread waiter([&] {
-    for (int i = 0; i < 12 && !bigReply; ++i) bigReply = bigLink.Reply();  // 5 s each
+    // Sanitizer builds decode 60 MiB slowly: up to 2 minutes.
+    for (int i = 0; i < 24 && !bigReply; ++i) bigReply = bigLink.Reply();  // 5 s each
     bigAnswered = true;
   });
   int servedMeanwhile = 0;
