@@ -31,6 +31,7 @@ TMessageHandler::TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& L
       FReports(Reports),
       FBacklog(Backlog),
       FViewerColor(ViewerColor),
+      FOutlets([this](std::string_view Text) { Report(Text); }),
       FWorker(Limits.MaxPayload, ViewerColor) {}
 
 std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
@@ -91,7 +92,7 @@ std::int32_t TMessageHandler::Register(const TQuillmarMessage& Msg, TLinkSession
   }
   TRoute route;
   std::vector<std::string> notes;
-  const bool ok = MakeRoute(Msg.MsgText(), Link.Peer, FPolicy, route, notes);
+  const bool ok = MakeRoute(Msg.MsgText(), Link.Peer, FPolicy, FOutlets, route, notes);
   for (const std::string& note : notes) Report(Describe(Msg, Link.Peer) + ": " + note);
   if (!ok) return 0;
   FRoutes[id] = TRegistration{std::move(route), Link.Id};
@@ -120,6 +121,11 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   const auto it = FRoutes.find(Frame.Msg.DispatchID());
   const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
   const bool file = it != FRoutes.end() && !it->second.Route.FilePath.empty();
+  // Outlets first: the viewer's backlog takes the packet.
+  if (it != FRoutes.end()) {
+    for (const auto& outlet : it->second.Route.Outlets) outlet->Deliver(Frame.Msg, Frame.Packet);
+  }
+  for (const auto& collector : FCollectors) collector->Deliver(Frame.Msg, Frame.Packet);
   if (viewer) {
     FBacklog.Append(std::move(Frame.Packet));
     ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
@@ -142,6 +148,18 @@ void TMessageHandler::WriteToFile(const std::string& Line, TRoute& Route) {
   const bool ok = AppendToFile(Route.FilePath, Line, error);
   if (!ok && !Route.FileErrorReported) Report("File destination not delivered: " + error);
   Route.FileErrorReported = !ok;
+}
+
+void TMessageHandler::AddCollector(std::shared_ptr<TOutlet> Collector) {
+  if (Collector) FCollectors.push_back(std::move(Collector));
+}
+
+void TMessageHandler::Tick(TOutletClock::time_point Now) {
+  // A busy loop turns far more often than outlets need.
+  if (Now < FNextTick) return;
+  FNextTick = Now + std::chrono::milliseconds(20);
+  FOutlets.Tick(Now);
+  for (const auto& collector : FCollectors) collector->Tick(Now);
 }
 
 void TMessageHandler::Report(std::string_view Text) {

@@ -15,6 +15,7 @@
 #include "FrameWorker.h"
 #include "Limits.h"
 #include "LinkSession.h"
+#include "Outlet.h"
 #include "Routes.h"
 #include "ViewerBacklog.h"
 
@@ -57,6 +58,14 @@ class TMessageHandler : public TFrameSink {
   void EndLink(TLinkSession& Link);
   void Report(std::string_view Text);
 
+  // Outlet that also receives every message, whatever its route (a log
+  // collector).
+  void AddCollector(std::shared_ptr<TOutlet> Collector);
+  // Lets outlets flush and retry; the loop calls it at least every
+  // kOutletTick while HasOutlets().
+  void Tick(TOutletClock::time_point Now);
+  bool HasOutlets() const noexcept { return !FOutlets.Empty() || !FCollectors.empty(); }
+
  private:
   struct TRegistration {
     TRoute Route;
@@ -80,6 +89,9 @@ class TMessageHandler : public TFrameSink {
   bool FViewerFailed = false;
   TFrameDecoder FDecoder;
   TDecodedFrame FFrame;  // reused for frames decoded on the loop
+  TOutletTable FOutlets;  // before the routes that hold its outlets
+  std::vector<std::shared_ptr<TOutlet>> FCollectors;
+  TOutletClock::time_point FNextTick{};
   std::unordered_map<std::string, TRegistration> FRoutes;
   TFrameWorker FWorker;
 };

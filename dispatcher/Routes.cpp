@@ -98,7 +98,8 @@ std::string ResolveLogFilePath(std::string_view FilePath, std::string_view FileN
 }
 
 bool MakeRoute(std::string_view Destination, const TPeerInfo& Peer, const TRoutePolicy& Policy,
-               TRoute& Route, std::vector<std::string>& Notes) {
+               TOutletTable& Outlets, TRoute& Route, std::vector<std::string>& Notes) {
+  (void)Outlets;
   TQuillmarDestination dest;
   try {
     dest.SetAsString(Destination);
@@ -110,7 +111,7 @@ bool MakeRoute(std::string_view Destination, const TPeerInfo& Peer, const TRoute
   Route.Viewer = dest.Viewer().Active();
   RouteLogFile(dest.LogFile(), Peer, Policy, Route, Notes);
   NoteUndelivered(dest, Notes);
-  if (!Route.Viewer && Route.FilePath.empty()) Notes.push_back("messages are delivered nowhere");
+  if (!Route.Viewer && Route.FilePath.empty() && Route.Outlets.empty()) Notes.push_back("messages are delivered nowhere");
   return true;
 }
 

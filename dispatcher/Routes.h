@@ -6,10 +6,12 @@
 // reported once, when registered, as not delivered.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Outlet.h"
 #include "Peers.h"
 
 namespace quillmar::dispatcher {
@@ -18,6 +20,7 @@ struct TRoute {
   bool Viewer = false;
   std::string FilePath;            // "" when no file is written
   bool FileErrorReported = false;  // report a failing file once, not per message
+  std::vector<std::shared_ptr<TOutlet>> Outlets;  // every other place the messages go
 };
 
 struct TRoutePolicy {
@@ -27,9 +30,9 @@ struct TRoutePolicy {
 // Reads a destination string into Route. Notes receives one line per thing
 // worth telling the operator (kinds not delivered, a file refused, the file
 // name chosen). Returns false, with the reason in Notes, when the string does
-// not read as a destination.
+// not read as a destination. Outlets the route needs come from Outlets.
 bool MakeRoute(std::string_view Destination, const TPeerInfo& Peer, const TRoutePolicy& Policy,
-               TRoute& Route, std::vector<std::string>& Notes);
+               TOutletTable& Outlets, TRoute& Route, std::vector<std::string>& Notes);
 
 // The file a File destination writes to, or "" with the reason in Note: the
 // path must be absolute and free of ".." so that it cannot lead somewhere

@@ -128,6 +128,7 @@ int TDispatcherServer::Run() {
     }
     const TClock::time_point now = TClock::now();
     if (now >= FNextSweep) Sweep(now);
+    if (FHandler.HasOutlets()) FHandler.Tick(now);
     FStream->Pump();
     FViewer.Flush();
     FReports.Flush();
@@ -137,9 +138,12 @@ int TDispatcherServer::Run() {
 int TDispatcherServer::WaitTimeout(TClock::time_point Now) const {
   if (FViewer.Pending() || FReports.Pending()) return 20;  // a slow reader: try again soon
   const bool timed = FLimits.IdleTimeout.count() > 0 || FLimits.FrameTimeout.count() > 0;
-  if (!timed) return -1;
+  const int outlets = FHandler.HasOutlets() ? static_cast<int>(kOutletTick.count()) : -1;
+  if (!timed) return outlets;
   const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(FNextSweep - Now);
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count() + 1, 0, 1000));
+  const int sweep =
+      static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count() + 1, 0, 1000));
+  return outlets < 0 ? sweep : std::min(sweep, outlets);
 }
 
 void TDispatcherServer::Dispatch(std::uint64_t Tag, std::uint32_t Events) {
