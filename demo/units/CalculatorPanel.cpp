@@ -133,6 +133,11 @@ void TCalculatorPanel::EqualsClicked() {
   FCalculator.AddSeparator();
 }
 
+void TCalculatorPanel::ClearClicked() {
+  FCalculator.SendNote("Clearing results");
+  FFormula->clear();
+}
+
 void TCalculatorPanel::Evaluate(const QString& Formula) {
   try {
     TExpression expression;
