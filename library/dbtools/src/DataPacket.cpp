@@ -171,7 +171,7 @@ void ReadRow(const TPacketReader& Reader, const pugi::xml_node& Row, TDataTable&
     if (i == Table.Fields.size())
       Reader.Fail(Row, std::string("ROW has the attribute ") + attr.name() + ", which names no field");
     if (!ParseValue(Table.Fields[i].DataType, attr.value(), values[i]))
-      Reader.Fail(Row, std::string("\"") + attr.value() + "\" is not a " +
+      Reader.Fail(Row, std::string("\"") + attr.value() + "\" is not a valid " +
                            TypeNameOf(Table.Fields[i].DataType) + " value for field " +
                            Table.Fields[i].Name);
   }
