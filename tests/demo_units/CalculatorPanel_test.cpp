@@ -17,7 +17,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -50,6 +49,20 @@ Rows Operator(const std::string& Key, const std::string& Formula) {
           {C, qmmType28, Key + " Clicked"},
           {C, qmmInfo, "Formula = " + Formula},
           {C, qmmExitMethod, "btnOperatorsClick"}};
+}
+// The expression's traces of a formula that parses and evaluates.
+Rows ParseTrace(const std::string& Formula, const std::string& A1, const std::string& Op,
+                const std::string& A2) {
+  return {{E, qmmEnterMethod, "TExpression.Parse"},
+          {E, qmmScratchPad, "Parse: Formula@" + Formula},
+          {E, qmmInfo, "Argument1 = " + A1},
+          {E, qmmInfo, "Operator = " + Op},
+          {E, qmmInfo, "Argument2 = " + A2},
+          {E, qmmExitMethod, "TExpression.Parse"}};
+}
+Rows EvaluateTrace(const std::string& Result) {
+  return {{E, qmmEnterMethod, "TExpression.Evaluate"},
+          {E, qmmExitMethod, "TExpression.Evaluate = " + Result}};
 }
 Rows operator+(Rows A, const Rows& B) {
   A.insert(A.end(), B.begin(), B.end());
@@ -105,18 +118,9 @@ class CalculatorPanel : public ::testing::Test {
 
 TEST_F(CalculatorPanel, TwelvePlusSevenTracesEveryStepOfBothLoggers) {
   Press({"1", "2", "+", "7", "="});
-  const Rows expression = {
-      {E, qmmEnterMethod, "TExpression.Parse"},
-      {E, qmmScratchPad, "Parse: Formula@12 + 7"},
-      {E, qmmInfo, "Argument1 = 12"},
-      {E, qmmInfo, "Operator = eoAdd"},
-      {E, qmmInfo, "Argument2 = 7"},
-      {E, qmmExitMethod, "TExpression.Parse"},
-      {C, qmmInfo, "Current Expression: Exp"},
-      {E, qmmEnterMethod, "TExpression.Evaluate"},
-      {E, qmmExitMethod, "TExpression.Evaluate = 19"},
-      {C, qmmInfo, "Result = 19"},
-  };
+  const Rows expression = ParseTrace("12 + 7", "12", "eoAdd", "7") +
+                          Rows{{C, qmmInfo, "Current Expression: Exp"}} + EvaluateTrace("19") +
+                          Rows{{C, qmmInfo, "Result = 19"}};
   EXPECT_EQ(Received(), Digit("1", "1") + Digit("2", "12") + Operator("+", "12 + ") +
                             Digit("7", "12 + 7") + Equals("12 + 7") + expression + EqualsEnd());
   EXPECT_EQ(Formula(), "19");
@@ -171,30 +175,36 @@ TEST_F(CalculatorPanel, ClearSendsANoteAndEmptiesTheFormula) {
 }
 
 // Each failure is sent as an exception by the calculator, shows the error
-// box once and leaves the formula as it was.
+// box once and leaves the formula as it was. Parse traces its exit on the
+// way out; Evaluate does not.
 TEST_F(CalculatorPanel, FailuresAreSentAndShownAndKeepTheFormula) {
+  const Rows parseEnter = {{E, qmmEnterMethod, "TExpression.Parse"}};
+  const Rows parseExit = {{E, qmmExitMethod, "TExpression.Parse"}};
+  const Rows evaluateEnter = {{C, qmmInfo, "Current Expression: Exp"},
+                              {E, qmmEnterMethod, "TExpression.Evaluate"}};
   struct Case {
     const char* Name;
     const char* Formula;
-    Rows Expression;  // from the Parse exit on
+    Rows Expression;
     const char* Exception;
     const char* Class;
   };
   const Case kCases[] = {
-      {"operand missing", "12 + ", {{E, qmmExitMethod, "TExpression.Parse"}},
+      {"operand missing", "12 + ",
+       parseEnter + Rows{{E, qmmScratchPad, "Parse: Formula@12 + "},
+                         {E, qmmInfo, "Argument1 = 12"},
+                         {E, qmmInfo, "Operator = eoAdd"}} + parseExit,
        "Formula not in form: <num><operator><num>", "EInvalidFormula"},
-      {"slash is no operator", "8 / 2", {{E, qmmExitMethod, "TExpression.Parse"}},
+      {"slash is no operator", "8 / 2",
+       parseEnter + Rows{{E, qmmScratchPad, "Parse: Formula@8 / 2"}, {E, qmmInfo, "Argument1 = 8"}} +
+           parseExit,
        "Formula not in form: <num><operator><num>", "EInvalidFormula"},
       {"division by zero", "5 \xC3\xB7 0",
-       {{E, qmmExitMethod, "TExpression.Parse"},
-        {C, qmmInfo, "Current Expression: Exp"},
-        {E, qmmEnterMethod, "TExpression.Evaluate"}},
-       "Division by zero", "EDivByZero"},
+       ParseTrace("5 \xC3\xB7 0", "5", "eoDivide", "0") + evaluateEnter, "Division by zero",
+       "EDivByZero"},
       {"sum overflows", "2147483647 + 1",
-       {{E, qmmExitMethod, "TExpression.Parse"},
-        {C, qmmInfo, "Current Expression: Exp"},
-        {E, qmmEnterMethod, "TExpression.Evaluate"}},
-       "Invalid Formula", "EInvalidFormula"},
+       ParseTrace("2147483647 + 1", "2147483647", "eoAdd", "1") + evaluateEnter, "Invalid Formula",
+       "EInvalidFormula"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
@@ -202,18 +212,13 @@ TEST_F(CalculatorPanel, FailuresAreSentAndShownAndKeepTheFormula) {
     FErrors.clear();
     FPanel->FormulaEdit()->setText(QString::fromUtf8(c.Formula));
     Press({"="});
-    Rows received = Received();
-    // From the Parse exit on; what Parse sent before it depends on where it stopped.
-    const auto exit = std::find(received.begin(), received.end(),
-                                TMessageRow{E, qmmExitMethod, "TExpression.Parse"});
-    ASSERT_NE(exit, received.end());
-    received.erase(received.begin() + 2, exit);
-    EXPECT_EQ(received, (Equals(c.Formula) + c.Expression +
-                         Rows{{C, qmmException, c.Exception}} + EqualsEnd()));
-    for (const TQuillmarMessage& m : test::SentMessages(FFake))
+    EXPECT_EQ(Received(), (Equals(c.Formula) + c.Expression +
+                           Rows{{C, qmmException, c.Exception}} + EqualsEnd()));
+    for (const TQuillmarMessage& m : test::SentMessages(FFake)) {
       if (m.MsgType() == qmmException) {
         EXPECT_EQ(m.TypeName(), c.Class);
       }
+    }
     EXPECT_EQ(FErrors, std::vector<QString>{"Invalid Formula. Please try again."});
     EXPECT_EQ(Formula(), c.Formula);
   }
@@ -233,14 +238,7 @@ TEST_F(CalculatorPanel, EachCheckBoxSilencesItsOwnLoggerOnly) {
   Toggle(FPanel->CalculatorEnabled());
   ASSERT_FALSE(FCalculator.Enabled());
   Press({"+", "1", "="});
-  EXPECT_EQ(Received(), (Rows{{E, qmmEnterMethod, "TExpression.Parse"},
-                              {E, qmmScratchPad, "Parse: Formula@12 + 1"},
-                              {E, qmmInfo, "Argument1 = 12"},
-                              {E, qmmInfo, "Operator = eoAdd"},
-                              {E, qmmInfo, "Argument2 = 1"},
-                              {E, qmmExitMethod, "TExpression.Parse"},
-                              {E, qmmEnterMethod, "TExpression.Evaluate"},
-                              {E, qmmExitMethod, "TExpression.Evaluate = 13"}}));
+  EXPECT_EQ(Received(), ParseTrace("12 + 1", "12", "eoAdd", "1") + EvaluateTrace("13"));
   EXPECT_EQ(Formula(), "13");
   Toggle(FPanel->CalculatorEnabled());
   EXPECT_TRUE(FCalculator.Enabled());

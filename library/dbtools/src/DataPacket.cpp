@@ -92,31 +92,24 @@ bool ParseDateTime(std::string_view Text, TDateTime& Value) {
   return true;
 }
 
+template <class T>
+bool ReadNumber(std::string_view Text, Variant& Value) {
+  T number{};
+  if (!ParseWhole(Text, number)) return false;
+  Value = number;
+  return true;
+}
+
 bool ParseValue(TFieldType Type, std::string_view Text, Variant& Value) {
   switch (Type) {
     case TFieldType::ftString: Value = Variant(Text); return true;
-    case TFieldType::ftInteger: {
-      std::int32_t v = 0;
-      if (!ParseWhole(Text, v)) return false;
-      Value = v;
-      return true;
-    }
-    case TFieldType::ftLargeint: {
-      std::int64_t v = 0;
-      if (!ParseWhole(Text, v)) return false;
-      Value = v;
-      return true;
-    }
-    case TFieldType::ftFloat: {
-      double v = 0;
-      if (!ParseWhole(Text, v)) return false;
-      Value = v;
-      return true;
-    }
+    case TFieldType::ftInteger: return ReadNumber<std::int32_t>(Text, Value);
+    case TFieldType::ftLargeint: return ReadNumber<std::int64_t>(Text, Value);
+    case TFieldType::ftFloat: return ReadNumber<double>(Text, Value);
     case TFieldType::ftCurrency: {
-      Currency v;
-      if (!ParseMoney(Text, v)) return false;
-      Value = v;
+      Currency money;
+      if (!ParseMoney(Text, money)) return false;
+      Value = money;
       return true;
     }
     case TFieldType::ftBoolean:
@@ -125,9 +118,10 @@ bool ParseValue(TFieldType Type, std::string_view Text, Variant& Value) {
       return true;
     case TFieldType::ftDate:
     case TFieldType::ftDateTime: {
-      TDateTime v;
-      if (!(Type == TFieldType::ftDate ? ParseDate(Text, v) : ParseDateTime(Text, v))) return false;
-      Value = v;
+      TDateTime when;
+      if (!(Type == TFieldType::ftDate ? ParseDate(Text, when) : ParseDateTime(Text, when)))
+        return false;
+      Value = when;
       return true;
     }
     case TFieldType::ftBlob: break;
