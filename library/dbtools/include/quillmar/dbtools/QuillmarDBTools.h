@@ -4,14 +4,14 @@
 // a display name (its label, or its name) and the display text of the
 // current record. Three kinds:
 //
-//   TClientDataSet customers(form);             // an in-memory table
+//   TClientDataSet customers;                   // an in-memory table
 //   customers.SetName("cdsCustomers");
 //   customers.LoadFromFile("Customers.cds");    // an XML data packet
 //
-//   TSQLiteDataSet orders(form);                // the rows of a query
-//   orders.SetDatabaseName("shop.db");
-//   orders.SetSQL("SELECT Id, Total FROM Orders");
-//   orders.Open();
+//   auto* orders = new TSQLiteDataSet(form);    // the rows of a query; form frees it
+//   orders->SetDatabaseName("shop.db");
+//   orders->SetSQL("SELECT Id, Total FROM Orders");
+//   orders->Open();
 //
 //   TClientDataSet view;                        // a second cursor over the
 //   view.CloneCursor(customers);                // same rows, moved on its own
