@@ -32,8 +32,11 @@ bool OptionArgs(std::string_view key, std::string_view value, std::vector<std::s
                 std::string& error) {
   const std::string option = "--" + std::string(key);
   TDispatcherOptions scratch;
-  std::string ignored;
-  if (!ParseArgs({option}, scratch, ignored)) {
+  std::string bare;
+  if (!ParseArgs({option}, scratch, bare)) {
+    if (bare.starts_with("unknown option")) {
+      return error = "unknown setting '" + std::string(key) + "'", false;
+    }
     args.push_back(option + "=" + std::string(value));
     TDispatcherOptions checked;
     return ParseArgs(args, checked, error) || (args.pop_back(), false);
