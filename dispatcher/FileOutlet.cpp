@@ -17,9 +17,16 @@ TFileOutlet::TFileOutlet(TLogFileSettings Settings, TReporter Report, TFileOutle
 TFileOutlet::~TFileOutlet() { Flush(); }
 
 void TFileOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) {
+  std::string line;
+  DeliverPrepared(Msg, Packet, line);
+}
+
+void TFileOutlet::DeliverPrepared(const TQuillmarMessage& Msg, std::string_view Packet,
+                                  std::string& JsonLine) {
   (void)Packet;
+  if (JsonLine.empty()) JsonLine = FormatJsonLine(Msg);
   if (FSettings.ByDate) FollowDate();
-  AddLine(FormatJsonLine(Msg));
+  AddLine(JsonLine);
 }
 
 void TFileOutlet::Tick(TOutletClock::time_point Now) {

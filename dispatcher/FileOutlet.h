@@ -60,6 +60,8 @@ class TFileOutlet : public TOutlet {
   TFileOutlet& operator=(const TFileOutlet&) = delete;
 
   void Deliver(const TQuillmarMessage& Msg, std::string_view Packet) override;
+  void DeliverPrepared(const TQuillmarMessage& Msg, std::string_view Packet,
+                       std::string& JsonLine) override;
   void Tick(TOutletClock::time_point Now) override;
 
   // Writes what the buffer holds now.

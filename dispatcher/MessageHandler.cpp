@@ -121,9 +121,13 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
   // Outlets first: the viewer's backlog takes the packet.
   if (it != FRoutes.end()) {
-    for (const auto& outlet : it->second.Route.Outlets) outlet->Deliver(Frame.Msg, Frame.Packet);
+    for (const auto& outlet : it->second.Route.Outlets) {
+      outlet->DeliverPrepared(Frame.Msg, Frame.Packet, Frame.JsonLine);
+    }
   }
-  for (const auto& collector : FCollectors) collector->Deliver(Frame.Msg, Frame.Packet);
+  for (const auto& collector : FCollectors) {
+    collector->DeliverPrepared(Frame.Msg, Frame.Packet, Frame.JsonLine);
+  }
   if (viewer) {
     FBacklog.Append(std::move(Frame.Packet));
     ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
