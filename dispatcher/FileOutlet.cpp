@@ -6,6 +6,12 @@
 
 namespace quillmar::dispatcher {
 
+namespace {
+
+constexpr std::size_t kKeptCapacity = 4 * kFileFlushBytes;
+
+}  // namespace
+
 TFileOutlet::TFileOutlet(TLogFileSettings Settings, TReporter Report, TFileOutletHooks Hooks)
     : FSettings(std::move(Settings)),
       FReport(std::move(Report)),
@@ -47,6 +53,10 @@ void TFileOutlet::FollowDate() {
   Flush();
   FFile.Close();
   FCurrentPath = std::move(path);
+  // Opened at once: a refusal is told when the logger registers, and the
+  // size of a file that is there already counts towards MaxBytes.
+  std::string error;
+  if (!FFile.Open(FCurrentPath, error)) Failed(error);
 }
 
 void TFileOutlet::AddLine(std::string_view Line) {
@@ -87,6 +97,9 @@ void TFileOutlet::Flush() {
   }
   FBuffer.clear();
   FBufferLines = 0;
+  // One huge message must not keep its room for good.
+  if (FBuffer.capacity() > kKeptCapacity) FBuffer = std::string();
+  if (FScratch.capacity() > kKeptCapacity) FScratch = std::string();
   if (ok && FSettings.Compressed && FSettings.MaxBytes > 0 && FFile.Size() >= FSettings.MaxBytes) {
     RotateBySize();
   }

@@ -174,6 +174,8 @@ std::string DispatcherUsage() {
          "or a File destination (one JSON object per line, appended).\n"
          "A viewer line reads \"time app[pid] (thread) [category] Type: text\"; a\n"
          "scratch-pad write reads \"[scratch] line ID: text\".\n"
+         "An Alias destination takes the destination string its name has in the\n"
+         "[aliases] section of the configuration file.\n"
          "Other destination kinds are accepted and reported as not delivered on\n"
          "standard error. Stops on SIGTERM or SIGINT and removes its socket.\n"
          "\n"
