@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Outputs.h"
 #include "TextFormat.h"
 
 namespace quillmar::dispatcher {
@@ -120,20 +119,19 @@ void TMessageHandler::EndLink(TLinkSession& Link) {
 void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   const auto it = FRoutes.find(Frame.Msg.DispatchID());
   const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
-  const bool file = it != FRoutes.end() && !it->second.Route.FilePath.empty();
   // Outlets first: the viewer's backlog takes the packet.
   if (it != FRoutes.end()) {
-    for (const auto& outlet : it->second.Route.Outlets) outlet->Deliver(Frame.Msg, Frame.Packet);
+    for (const auto& outlet : it->second.Route.Outlets) {
+      outlet->DeliverPrepared(Frame.Msg, Frame.Packet, Frame.JsonLine);
+    }
   }
-  for (const auto& collector : FCollectors) collector->Deliver(Frame.Msg, Frame.Packet);
+  for (const auto& collector : FCollectors) {
+    collector->DeliverPrepared(Frame.Msg, Frame.Packet, Frame.JsonLine);
+  }
   if (viewer) {
     FBacklog.Append(std::move(Frame.Packet));
     ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
                                           : std::move(Frame.ViewerText));
-  }
-  if (file) {
-    if (Frame.JsonLine.empty()) Frame.JsonLine = FormatJsonLine(Frame.Msg);
-    WriteToFile(Frame.JsonLine, it->second.Route);
   }
 }
 
@@ -141,13 +139,6 @@ void TMessageHandler::ShowOnViewer(std::string Text) {
   FViewer.Write(std::move(Text));
   if (FViewer.Failed() && !FViewerFailed) Report("cannot write to the viewer (standard output)");
   FViewerFailed = FViewer.Failed();
-}
-
-void TMessageHandler::WriteToFile(const std::string& Line, TRoute& Route) {
-  std::string error;
-  const bool ok = AppendToFile(Route.FilePath, Line, error);
-  if (!ok && !Route.FileErrorReported) Report("File destination not delivered: " + error);
-  Route.FileErrorReported = !ok;
 }
 
 void TMessageHandler::AddCollector(std::shared_ptr<TOutlet> Collector) {

@@ -36,8 +36,8 @@ class TFrameSink {
 
 // Unpacks and parses frames, keeps the registrations (DispatchID to route)
 // and delivers messages: to the viewer when the DispatchID has no
-// registration or its destination has the viewer, and to the log file of its
-// File destination. Viewer messages go both to standard output and, as
+// registration or its destination has the viewer, and to the outlets of its
+// route. Viewer messages go both to standard output and, as
 // packets, to the backlog that subscribed viewers read. ViewerColor colours
 // the viewer's lines. Single-threaded but for its worker.
 class TMessageHandler : public TFrameSink {
@@ -77,7 +77,6 @@ class TMessageHandler : public TFrameSink {
   void Unregister(const TQuillmarMessage& Msg, TLinkSession& Link);
   void Deliver(TDecodedFrame& Frame);
   void ShowOnViewer(std::string Text);
-  void WriteToFile(const std::string& Line, TRoute& Route);
 
   TRoutePolicy FPolicy;
   std::size_t FMaxPacket;

@@ -33,6 +33,14 @@ class TOutlet {
   virtual ~TOutlet() = default;
   // Msg is the decoded message; Packet its packet as it arrived, inflated.
   virtual void Deliver(const TQuillmarMessage& Msg, std::string_view Packet) = 0;
+  // As Deliver, with the message's JSON line (FormatJsonLine) when some step
+  // made it already, else empty; an outlet that needs it fills it in for the
+  // next. The worker formats big messages off the loop this way.
+  virtual void DeliverPrepared(const TQuillmarMessage& Msg, std::string_view Packet,
+                               std::string& JsonLine) {
+    (void)JsonLine;
+    Deliver(Msg, Packet);
+  }
   // Called from the loop at least every kOutletTick: flush buffers that are
   // due, retry, pass on notes gathered by a thread.
   virtual void Tick(TOutletClock::time_point Now) { (void)Now; }
