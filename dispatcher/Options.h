@@ -19,6 +19,8 @@ struct TDispatcherOptions {
   bool TcpPortGiven = false;  // a busy default port is not fatal
   bool Tcp = true;
   bool AllowRemoteFiles = false;  // File destinations from any TCP peer
+  std::string SyslogHost;         // every message to this collector too; "" for none
+  std::uint16_t SyslogPort = 0;
   TDispatcherLimits Limits;
   TColorMode Color = TColorMode::cmAuto;  // of the viewer lines on standard output
   bool Help = false;

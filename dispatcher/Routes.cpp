@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "NetworkRoutes.h"
+
 namespace quillmar::dispatcher {
 
 namespace {
@@ -64,7 +66,7 @@ std::string MaskSecrets(std::string_view text) {
 }
 
 void NoteUndelivered(const TQuillmarDestination& dest, std::vector<std::string>& notes) {
-  const TBaseDestination* others[] = {&dest.TCP(), &dest.UDP(), &dest.HTTP(), &dest.Alias()};
+  const TBaseDestination* others[] = {&dest.Alias()};
   for (const TBaseDestination* member : others) {
     if (member->Active()) {
       notes.push_back(member->DestName() + " destination not delivered (" +
@@ -99,7 +101,6 @@ std::string ResolveLogFilePath(std::string_view FilePath, std::string_view FileN
 
 bool MakeRoute(std::string_view Destination, const TPeerInfo& Peer, const TRoutePolicy& Policy,
                TOutletTable& Outlets, TRoute& Route, std::vector<std::string>& Notes) {
-  (void)Outlets;
   TQuillmarDestination dest;
   try {
     dest.SetAsString(Destination);
@@ -110,6 +111,7 @@ bool MakeRoute(std::string_view Destination, const TPeerInfo& Peer, const TRoute
   Route = TRoute{};
   Route.Viewer = dest.Viewer().Active();
   RouteLogFile(dest.LogFile(), Peer, Policy, Route, Notes);
+  RouteNetwork(dest, Policy, Outlets, Route, Notes);
   NoteUndelivered(dest, Notes);
   if (!Route.Viewer && Route.FilePath.empty() && Route.Outlets.empty()) Notes.push_back("messages are delivered nowhere");
   return true;

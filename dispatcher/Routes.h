@@ -2,8 +2,9 @@
 //
 // A logger registers its destination string under its DispatchID; the route
 // made from it says where that DispatchID's messages go. This dispatcher
-// delivers to the viewer and to log files; the other kinds are accepted and
-// reported once, when registered, as not delivered.
+// delivers to the viewer, to log files and over the network (TCP, UDP,
+// HTTP); the other kinds are accepted and reported once, when registered, as
+// not delivered.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,7 @@ struct TRoute {
 
 struct TRoutePolicy {
   bool AllowRemoteFiles = false;
+  std::size_t ForwardQueue = 10000;  // messages each network outlet may hold
 };
 
 // Reads a destination string into Route. Notes receives one line per thing

@@ -13,6 +13,7 @@
 #include "MessageHandler.h"
 #include "Options.h"
 #include "Server.h"
+#include "SyslogCollector.h"
 
 using namespace quillmar;
 using namespace quillmar::dispatcher;
@@ -66,8 +67,14 @@ int Serve(const TDispatcherOptions& options) {
   TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue);
   TConsoleWriter reports(STDERR_FILENO, kReportQueue);
   TViewerBacklog backlog(options.Limits.ViewerBacklog, options.Limits.ViewerBacklogBytes);
-  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, options.Limits, viewer, reports,
-                          backlog, UseColor(options.Color, STDOUT_FILENO));
+  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles, options.Limits.ForwardQueue},
+                          options.Limits, viewer, reports, backlog,
+                          UseColor(options.Color, STDOUT_FILENO));
+  if (!options.SyslogHost.empty()) {
+    handler.AddCollector(std::make_shared<TSyslogCollector>(
+        options.SyslogHost, options.SyslogPort, options.Limits.ForwardQueue,
+        [&handler](std::string_view Text) { handler.Report(Text); }));
+  }
   TDispatcherServer server(handler, options.Limits, viewer, reports, backlog);
   const bool ready = OpenTcp(options, tcpFd, tcpPort, error) && server.Open(error) &&
                      server.AddListener(local.Fd.Get(), true, error) &&

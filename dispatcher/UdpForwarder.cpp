@@ -1,0 +1,116 @@
+#include "UdpForwarder.h"
+
+#include <netdb.h>
+#include <quillmar/QuillmarProtocol.h>
+#include "platform/UniqueFd.h"
+#include <sys/socket.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <random>
+
+namespace quillmar::dispatcher {
+
+namespace {
+
+std::string MakeDispatchID() {
+  std::random_device random;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string id = "UDP-";
+  for (int i = 0; i < 16; ++i) id += kHex[random() & 0xF];
+  return id;
+}
+
+// The frame for one packet; empty when compression failed.
+std::string FrameFor(const std::string& Packet, bool Compressed) {
+  std::string payload;
+  if (Compressed) {
+    uLongf size = compressBound(static_cast<uLong>(Packet.size()));
+    payload.resize(size);
+    if (compress2(reinterpret_cast<Bytef*>(payload.data()), &size,
+                  reinterpret_cast<const Bytef*>(Packet.data()), static_cast<uLong>(Packet.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+      return {};
+    }
+    payload.resize(size);
+  }
+  const std::string& body = Compressed ? payload : Packet;
+  const auto header = protocol::MakeHeader(
+      Compressed ? protocol::kKindCompressed : protocol::kKindPlain,
+      static_cast<std::int32_t>(body.size()));
+  std::string frame(reinterpret_cast<const char*>(header.data()), header.size());
+  return frame + body;
+}
+
+// A UDP socket connected to Host:Port, or an invalid one with the reason.
+detail::TUniqueFd Connect(const std::string& Host, std::uint16_t Port, std::string& Error) {
+  addrinfo hints{};
+  hints.ai_socktype = SOCK_DGRAM;
+  addrinfo* found = nullptr;
+  const int rc = getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &found);
+  if (rc != 0) {
+    Error = std::string("cannot resolve the host: ") + gai_strerror(rc);
+    return {};
+  }
+  detail::TUniqueFd fd;
+  for (addrinfo* a = found; a != nullptr && !fd.Valid(); a = a->ai_next) {
+    detail::TUniqueFd s(socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+    if (s.Valid() && connect(s.Get(), a->ai_addr, a->ai_addrlen) == 0) fd = std::move(s);
+  }
+  freeaddrinfo(found);
+  if (!fd.Valid()) Error = "no usable address";
+  return fd;
+}
+
+}  // namespace
+
+TUdpForwarder::TUdpForwarder(TTcpForwardTarget Target, std::size_t Capacity, TReporter Report)
+    : TQueuedOutlet("UDP to " + Target.Host + ":" + std::to_string(Target.Port), Capacity,
+                    std::move(Report)),
+      FTarget(std::move(Target)) {
+  Start();
+}
+
+TUdpForwarder::~TUdpForwarder() { Stop(); }
+
+void TUdpForwarder::Run() {
+  const std::string dispatchID = MakeDispatchID();
+  TQuillmarMessage registration;
+  registration.SetMsgType(qmmRegisterDestination);
+  registration.SetDispatchID(dispatchID);
+  registration.SetMsgText(FTarget.RemoteDestination);
+  const std::string registerFrame =
+      FrameFor(registration.AsTransportPacket(), FTarget.Compressed);
+  detail::TUniqueFd fd;
+  TBackoff backoff;
+  auto registerDue = TClock::time_point{};
+  std::vector<TQuillmarMessage> batch;
+  while (Next(batch, 256)) {
+    while (!fd.Valid()) {
+      std::string error;
+      fd = Connect(FTarget.Host, FTarget.Port, error);
+      if (fd.Valid()) break;
+      Note(error + "; messages wait in the queue while we try again");
+      if (!Pause(backoff.Next())) return CountLost(batch.size(), "host not resolved");
+    }
+    for (TQuillmarMessage& msg : batch) {
+      if (TClock::now() >= registerDue) {
+        send(fd.Get(), registerFrame.data(), registerFrame.size(), 0);
+        registerDue = TClock::now() + kRegisterEvery;
+      }
+      msg.SetDispatchID(dispatchID);
+      const std::string frame = FrameFor(msg.AsTransportPacket(), FTarget.Compressed);
+      if (frame.empty() || frame.size() > kMaxDatagram) {
+        CountLost(1, "larger than one datagram (" + std::to_string(kMaxDatagram) + " bytes)");
+        continue;
+      }
+      // ECONNREFUSED tells of an earlier datagram that found no receiver.
+      if (send(fd.Get(), frame.data(), frame.size(), 0) < 0) {
+        CountLost(1, errno == ECONNREFUSED ? "no receiver listening" : "not sent");
+      }
+    }
+    batch.clear();
+  }
+}
+
+}  // namespace quillmar::dispatcher
