@@ -64,6 +64,7 @@ void AppendRecord(std::string& out, const TQuillmarMessage& msg, std::int64_t ob
 std::string BuildOtlpLogs(const std::vector<TQuillmarMessage>& Msgs, std::size_t& From,
                           std::size_t MaxBytes, std::int64_t ObservedUnixNanos) {
   static constexpr std::string_view kResourceEnd = "]}]}";
+  static constexpr std::size_t kBodyEnd = kResourceEnd.size() + 2;
   std::string out = "{\"resourceLogs\":[";
   const TQuillmarMessage* resource = nullptr;
   std::string record;
@@ -78,7 +79,7 @@ std::string BuildOtlpLogs(const std::vector<TQuillmarMessage>& Msgs, std::size_t
       record += ',';
     }
     AppendRecord(record, msg, ObservedUnixNanos);
-    if (resource != nullptr && out.size() + record.size() + 8 > MaxBytes) break;
+    if (resource != nullptr && out.size() + record.size() + kBodyEnd > MaxBytes) break;
     out += record;
     resource = &msg;
   }

@@ -16,7 +16,8 @@ class TForwardConnection final : public TQuillmarTcpConnection {
   bool Reachable() { return OpenLink() != 0; }
 };
 
-constexpr std::size_t kBatch = 256;
+// One message in hand at a time, so the queue bound is what is held.
+constexpr std::size_t kBatch = 1;
 
 }  // namespace
 
