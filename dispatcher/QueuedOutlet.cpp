@@ -1,5 +1,7 @@
 #include "QueuedOutlet.h"
 
+#include <exception>
+
 namespace quillmar::dispatcher {
 
 TQueuedOutlet::TQueuedOutlet(std::string Name, std::size_t Capacity, TReporter Report)
@@ -7,7 +9,15 @@ TQueuedOutlet::TQueuedOutlet(std::string Name, std::size_t Capacity, TReporter R
 
 TQueuedOutlet::~TQueuedOutlet() = default;
 
-void TQueuedOutlet::Start() { FThread = std::thread([this] { Run(); }); }
+void TQueuedOutlet::Start() {
+  FThread = std::thread([this] {
+    try {
+      Run();
+    } catch (const std::exception& e) {
+      Note(std::string("stopped: ") + e.what());
+    }
+  });
+}
 
 void TQueuedOutlet::Stop() {
   {
@@ -21,18 +31,24 @@ void TQueuedOutlet::Stop() {
     std::lock_guard lock(FLock);
     if (!FQueue.empty()) FLost["not handed on before the outlet closed"] += FQueue.size();
     FQueue.clear();
+    FQueuedBytes = 0;
   }
   PassOn();
 }
 
-void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view /*Packet*/) {
+void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) {
   {
     std::lock_guard lock(FLock);
     if (FQueue.size() >= FCapacity) {
       ++FLost["queue full (--forward-queue " + std::to_string(FCapacity) + ")"];
       return;
     }
-    FQueue.push_back(Msg);
+    if (FQueuedBytes + Packet.size() > kQueueBytes && !FQueue.empty()) {
+      ++FLost["queue full (" + std::to_string(kQueueBytes >> 20) + " MiB)"];
+      return;
+    }
+    FQueue.push_back({Msg, Packet.size()});
+    FQueuedBytes += Packet.size();
   }
   FWake.notify_one();
 }
@@ -84,7 +100,8 @@ bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
       }
       continue;
     }
-    Out.push_back(std::move(FQueue.front()));
+    FQueuedBytes -= FQueue.front().Bytes;
+    Out.push_back(std::move(FQueue.front().Msg));
     FQueue.pop_front();
   }
   return true;

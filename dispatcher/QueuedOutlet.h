@@ -1,7 +1,8 @@
 // QMDispatcher: an outlet whose messages a thread of its own carries away.
 //
-// Deliver copies the message into a bounded queue and returns; a full queue
-// drops the message and counts it. The thread takes messages off the queue
+// Deliver copies the message into a queue bounded in messages (the
+// --forward-queue setting) and in bytes (kQueueBytes) and returns; a full
+// queue drops the message and counts it. The thread takes messages off the queue
 // and says, by reason, how many it could not hand on. Counts and notes reach
 // the reporter at Tick, on the loop thread, at most once a second each, so a
 // remote that is gone costs one line a second rather than one per message;
@@ -29,6 +30,7 @@
 namespace quillmar::dispatcher {
 
 inline constexpr std::chrono::milliseconds kStopGrace{2000};
+inline constexpr std::size_t kQueueBytes = 64u << 20;
 
 class TQueuedOutlet : public TOutlet {
  public:
@@ -76,7 +78,12 @@ class TQueuedOutlet : public TOutlet {
   const TReporter FReport;
   mutable std::mutex FLock;
   std::condition_variable FWake;
-  std::deque<TQuillmarMessage> FQueue;
+  struct TQueued {
+    TQuillmarMessage Msg;
+    std::size_t Bytes;  // its packet's size, near enough its own
+  };
+  std::deque<TQueued> FQueue;
+  std::size_t FQueuedBytes = 0;
   bool FStopping = false;
   TClock::time_point FGraceEnd{};
   std::map<std::string, std::uint64_t> FLost;        // counted by the thread, by reason
