@@ -35,21 +35,15 @@ std::string KeyOf(std::string_view kind, const TTcpForwardTarget& t) {
          t.RemoteDestination + (t.Compressed ? "\nz" : "\n");
 }
 
-void RouteTcp(const TTcpDestination& member, const TRoutePolicy& policy, TOutletTable& outlets,
-              TRoute& route, std::vector<std::string>& notes) {
+// A TCP or UDP member as an outlet of class Forwarder.
+template <class Forwarder>
+void RouteForward(const TNetworkDestination& member, std::string_view kind,
+                  const TRoutePolicy& policy, TOutletTable& outlets, TRoute& route,
+                  std::vector<std::string>& notes) {
   TTcpForwardTarget target;
   if (!member.Active() || !ReadTarget(member, target, notes)) return;
-  route.Outlets.push_back(outlets.Get(KeyOf("tcp", target), [&](const TReporter& report) {
-    return std::make_shared<TTcpForwarder>(target, policy.ForwardQueue, report);
-  }));
-}
-
-void RouteUdp(const TUdpDestination& member, const TRoutePolicy& policy, TOutletTable& outlets,
-              TRoute& route, std::vector<std::string>& notes) {
-  TTcpForwardTarget target;
-  if (!member.Active() || !ReadTarget(member, target, notes)) return;
-  route.Outlets.push_back(outlets.Get(KeyOf("udp", target), [&](const TReporter& report) {
-    return std::make_shared<TUdpForwarder>(target, policy.ForwardQueue, report);
+  route.Outlets.push_back(outlets.Get(KeyOf(kind, target), [&](const TReporter& report) {
+    return std::make_shared<Forwarder>(target, policy.ForwardQueue, report);
   }));
 }
 
@@ -75,8 +69,8 @@ void RouteHttp(const THttpDestination& member, const TRoutePolicy& policy, TOutl
 
 void RouteNetwork(const TQuillmarDestination& Destination, const TRoutePolicy& Policy,
                   TOutletTable& Outlets, TRoute& Route, std::vector<std::string>& Notes) {
-  RouteTcp(Destination.TCP(), Policy, Outlets, Route, Notes);
-  RouteUdp(Destination.UDP(), Policy, Outlets, Route, Notes);
+  RouteForward<TTcpForwarder>(Destination.TCP(), "tcp", Policy, Outlets, Route, Notes);
+  RouteForward<TUdpForwarder>(Destination.UDP(), "udp", Policy, Outlets, Route, Notes);
   RouteHttp(Destination.HTTP(), Policy, Outlets, Route, Notes);
 }
 

@@ -1,46 +1,16 @@
 #include "SyslogCollector.h"
 
-#include <netdb.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "Rfc5424.h"
-#include "platform/UniqueFd.h"
+#include "RemoteSocket.h"
 
 namespace quillmar::dispatcher {
 
 namespace {
-
-// A TCP link to Host:Port whose connect and writes give up after the
-// send time-out; invalid, with the reason in Error, when none can be had.
-detail::TUniqueFd ConnectStream(const std::string& Host, std::uint16_t Port, std::string& Error) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int rc = getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &found);
-  if (rc != 0) {
-    Error = std::string("cannot resolve the host: ") + gai_strerror(rc);
-    return {};
-  }
-  const timeval timeout{kSyslogSendTimeout.count(), 0};
-  detail::TUniqueFd fd;
-  Error = "no usable address";
-  for (addrinfo* a = found; a != nullptr && !fd.Valid(); a = a->ai_next) {
-    detail::TUniqueFd s(socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
-    if (!s.Valid()) continue;
-    setsockopt(s.Get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-    if (connect(s.Get(), a->ai_addr, a->ai_addrlen) == 0) {
-      fd = std::move(s);
-    } else {
-      Error = std::string("cannot connect: ") + std::strerror(errno);
-    }
-  }
-  freeaddrinfo(found);
-  return fd;
-}
 
 bool SendAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -82,7 +52,7 @@ void TSyslogCollector::Run() {
     if (fd.Valid() && ClosedByCollector(fd.Get())) fd.Reset();
     while (!fd.Valid()) {
       std::string error;
-      fd = ConnectStream(FHost, FPort, error);
+      fd = ConnectRemote(FHost, FPort, SOCK_STREAM, kSyslogSendTimeout, error);
       if (fd.Valid()) {
         Note("connected");
         backoff.Reset();

@@ -1,8 +1,7 @@
 #include "UdpForwarder.h"
 
-#include <netdb.h>
 #include <quillmar/QuillmarProtocol.h>
-#include "platform/UniqueFd.h"
+#include "RemoteSocket.h"
 #include <sys/socket.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -42,26 +41,6 @@ std::string FrameFor(const std::string& Packet, bool Compressed) {
   return frame + body;
 }
 
-// A UDP socket connected to Host:Port, or an invalid one with the reason.
-detail::TUniqueFd Connect(const std::string& Host, std::uint16_t Port, std::string& Error) {
-  addrinfo hints{};
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* found = nullptr;
-  const int rc = getaddrinfo(Host.c_str(), std::to_string(Port).c_str(), &hints, &found);
-  if (rc != 0) {
-    Error = std::string("cannot resolve the host: ") + gai_strerror(rc);
-    return {};
-  }
-  detail::TUniqueFd fd;
-  for (addrinfo* a = found; a != nullptr && !fd.Valid(); a = a->ai_next) {
-    detail::TUniqueFd s(socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
-    if (s.Valid() && connect(s.Get(), a->ai_addr, a->ai_addrlen) == 0) fd = std::move(s);
-  }
-  freeaddrinfo(found);
-  if (!fd.Valid()) Error = "no usable address";
-  return fd;
-}
-
 }  // namespace
 
 TUdpForwarder::TUdpForwarder(TTcpForwardTarget Target, std::size_t Capacity, TReporter Report)
@@ -88,7 +67,7 @@ void TUdpForwarder::Run() {
   while (Next(batch, 256)) {
     while (!fd.Valid()) {
       std::string error;
-      fd = Connect(FTarget.Host, FTarget.Port, error);
+      fd = ConnectRemote(FTarget.Host, FTarget.Port, SOCK_DGRAM, std::chrono::seconds(2), error);
       if (fd.Valid()) break;
       Note(error + "; messages wait in the queue while we try again");
       if (!Pause(backoff.Next())) return CountLost(batch.size(), "host not resolved");
