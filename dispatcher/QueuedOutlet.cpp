@@ -39,7 +39,7 @@ void TQueuedOutlet::Stop() {
 void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) {
   {
     std::lock_guard lock(FLock);
-    if (FQueue.size() >= FCapacity) {
+    if (FQueue.size() + FInHand >= FCapacity) {
       ++FLost["queue full (--forward-queue " + std::to_string(FCapacity) + ")"];
       return;
     }
@@ -89,6 +89,7 @@ void TQueuedOutlet::Report(const std::string& Line) {
 bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
                          std::chrono::milliseconds Linger) {
   std::unique_lock lock(FLock);
+  FInHand = 0;  // the caller is done with the last batch
   FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
   if (FStopping && (FQueue.empty() || TClock::now() >= FGraceEnd)) return false;
   const auto lingerEnd = TClock::now() + Linger;
@@ -104,6 +105,7 @@ bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
     Out.push_back(std::move(FQueue.front().Msg));
     FQueue.pop_front();
   }
+  FInHand = Out.size();
   return true;
 }
 

@@ -1,8 +1,9 @@
 // QMDispatcher: an outlet whose messages a thread of its own carries away.
 //
 // Deliver copies the message into a queue bounded in messages (the
-// --forward-queue setting) and in bytes (kQueueBytes) and returns; a full
-// queue drops the message and counts it. The thread takes messages off the queue
+// --forward-queue setting, the batch the thread has in hand included) and in
+// bytes (kQueueBytes) and returns; a full queue drops the message and counts
+// it. The thread takes messages off the queue
 // and says, by reason, how many it could not hand on. Counts and notes reach
 // the reporter at Tick, on the loop thread, at most once a second each, so a
 // remote that is gone costs one line a second rather than one per message;
@@ -84,6 +85,7 @@ class TQueuedOutlet : public TOutlet {
   };
   std::deque<TQueued> FQueue;
   std::size_t FQueuedBytes = 0;
+  std::size_t FInHand = 0;  // taken by the thread's last Next: still held
   bool FStopping = false;
   TClock::time_point FGraceEnd{};
   std::map<std::string, std::uint64_t> FLost;        // counted by the thread, by reason

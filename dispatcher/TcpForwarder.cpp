@@ -16,8 +16,7 @@ class TForwardConnection final : public TQuillmarTcpConnection {
   bool Reachable() { return OpenLink() != 0; }
 };
 
-// One message in hand at a time, so the queue bound is what is held.
-constexpr std::size_t kBatch = 1;
+constexpr std::size_t kBatch = 64;
 
 }  // namespace
 

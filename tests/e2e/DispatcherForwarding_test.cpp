@@ -129,7 +129,7 @@ TEST(DispatcherForwardingTest, RemoteDispatcherWritesWhatWasForwardedAndLossAcro
   const bool balanced = Eventually(
       [&] { return CountLines(file) + LostInAll(a.Reports()) == 600; }, 30s);
   EXPECT_TRUE(balanced) << CountLines(file) << " written, reports:\n" << a.Reports();
-  EXPECT_GE(LostInAll(a.Reports()), 199u);  // 400 less the queue and the one in hand
+  EXPECT_GE(LostInAll(a.Reports()), 200u);  // 400 less what the queue holds
   EXPECT_GE(CountLines(file), 200u);
 }
 
