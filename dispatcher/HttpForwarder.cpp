@@ -48,6 +48,12 @@ TPostResult Post(CURL* curl, const std::string& body) {
   return result;
 }
 
+// A request still running when the outlet's grace is over is given up, so
+// that closing the outlet never waits a whole time-out.
+int GiveUpAfterGrace(void* Outlet, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<const TQueuedOutlet*>(Outlet)->GraceOver() ? 1 : 0;
+}
+
 std::int64_t NowUnixNanos() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -88,6 +94,9 @@ void THttpForwarder::Run() {
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 2000L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, 5000L);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, DiscardBody);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, GiveUpAfterGrace);
+  curl_easy_setopt(c, CURLOPT_XFERINFODATA, static_cast<const TQueuedOutlet*>(this));
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   if (!FTarget.ProxyServer.empty()) {
     curl_easy_setopt(c, CURLOPT_PROXY, FTarget.ProxyServer.c_str());
     curl_easy_setopt(c, CURLOPT_PROXYPORT, static_cast<long>(FTarget.ProxyPort));

@@ -119,6 +119,11 @@ bool TQueuedOutlet::Stopping() const {
   return FStopping;
 }
 
+bool TQueuedOutlet::GraceOver() const {
+  std::lock_guard lock(FLock);
+  return FStopping && TClock::now() >= FGraceEnd;
+}
+
 void TQueuedOutlet::CountLost(std::uint64_t Count, const std::string& Why) {
   if (Count == 0) return;
   std::lock_guard lock(FLock);

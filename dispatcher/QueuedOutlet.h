@@ -45,6 +45,8 @@ class TQueuedOutlet : public TOutlet {
   void Tick(TOutletClock::time_point Now) override;
 
   const std::string& Name() const noexcept { return FName; }
+  // Stopping, and the grace for handing on what is queued is over.
+  bool GraceOver() const;
 
  protected:
   using TClock = std::chrono::steady_clock;
