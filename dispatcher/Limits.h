@@ -32,6 +32,9 @@ struct TDispatcherLimits {
   std::size_t ViewerBacklogBytes = 256u << 20;
   // Viewers subscribed at once.
   std::size_t MaxViewers = 32;
+  // Messages each network outlet (remote dispatcher, UDP, HTTP, syslog
+  // collector) may hold while its remote is slow or gone.
+  std::size_t ForwardQueue = 10000;
 };
 
 }  // namespace quillmar::dispatcher

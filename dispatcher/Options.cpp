@@ -65,6 +65,7 @@ constexpr TAmountOption kAmountOptions[] = {
     {"--viewer-backlog", false, 1, 100000000},
     {"--viewer-backlog-bytes", true, 1024, std::size_t{1} << 36},
     {"--max-viewers", false, 1, 10000},
+    {"--forward-queue", false, 1, 10000000},
 };
 
 const TAmountOption* FindAmountOption(std::string_view name) {
@@ -85,6 +86,7 @@ void StoreAmount(std::string_view name, std::size_t value, TDispatcherLimits& l)
   if (name == "--viewer-backlog") l.ViewerBacklog = value;
   if (name == "--viewer-backlog-bytes") l.ViewerBacklogBytes = value;
   if (name == "--max-viewers") l.MaxViewers = value;
+  if (name == "--forward-queue") l.ForwardQueue = value;
 }
 
 bool ApplyAmountOption(const TAmountOption& option, std::string_view value, TDispatcherLimits& l,
@@ -97,6 +99,17 @@ bool ApplyAmountOption(const TAmountOption& option, std::string_view value, TDis
     return false;
   }
   StoreAmount(option.Name, amount, l);
+  return true;
+}
+
+// HOST:PORT, an IPv6 address in brackets ([::1]:514).
+bool ParseHostPort(std::string_view text, std::string& host, std::uint16_t& port) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  std::string_view name = text.substr(0, colon);
+  if (name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
+  if (name.empty() || !ParsePort(text.substr(colon + 1), port) || port == 0) return false;
+  host = name;
   return true;
 }
 
@@ -119,6 +132,11 @@ bool ApplyValueOption(std::string_view name, std::string_view value, TDispatcher
     o.TcpPortGiven = true;
   } else if (name == "--allow-from") {
     return o.AllowFrom.Parse(value, error);
+  } else if (name == "--syslog-collector") {
+    if (!ParseHostPort(value, o.SyslogHost, o.SyslogPort)) {
+      return error = "--syslog-collector needs HOST:PORT, not '" + std::string(value) + "'",
+             false;
+    }
   } else if (name == "--color") {
     const auto mode = ParseColorMode(value);
     if (!mode) {
@@ -140,6 +158,7 @@ bool ParseDispatcherOptions(int argc, char** argv, TDispatcherOptions& Options,
     SplitOption(argv[i], name, value, hasValue);
     const bool takesValue = name == "--socket" || name == "--tcp-address" ||
                             name == "--tcp-port" || name == "--color" || name == "--allow-from" ||
+                            name == "--syslog-collector" ||
                             FindAmountOption(name) != nullptr;
     if (takesValue) {
       if (!hasValue) {
@@ -171,12 +190,14 @@ std::string DispatcherUsage() {
          "Receives Quillmar messages and delivers each to the destination its logger\n"
          "registered: the viewer (one line per message on standard output, details\n"
          "indented below, and the stream QMViewer subscribes to on the local socket)\n"
-         "or a File destination (one JSON object per line, appended).\n"
+         "or a File destination (one JSON object per line, appended), or on to\n"
+         "another dispatcher (TCP), a UDP receiver or an OpenTelemetry endpoint\n"
+         "(HTTP, OTLP JSON); see docs/forwarding.md.\n"
          "A viewer line reads \"time app[pid] (thread) [category] Type: text\"; a\n"
          "scratch-pad write reads \"[scratch] line ID: text\".\n"
          "An Alias destination takes the destination string its name has in the\n"
          "[aliases] section of the configuration file.\n"
-         "Other destination kinds are accepted and reported as not delivered on\n"
+         "Destination kinds it cannot deliver are accepted and reported on\n"
          "standard error. Stops on SIGTERM or SIGINT and removes its socket.\n"
          "\n"
          "Options:\n"
@@ -195,6 +216,8 @@ std::string DispatcherUsage() {
          "                        has no authentication: list only trusted networks\n"
          "  --allow-remote-files  honour File destinations registered by any TCP peer\n"
          "                        (by default only by this user's own programs)\n"
+         "  --syslog-collector HOST:PORT  also send every message to this syslog\n"
+         "                        collector (RFC 5424 over TCP, octet-counted)\n"
          "  --color WHEN          colour the viewer lines: auto (default: when standard\n"
          "                        output is a terminal, unless NO_COLOR is set or\n"
          "                        TERM=dumb), always or never\n"
@@ -222,6 +245,9 @@ std::string DispatcherUsage() {
          "                        /etc/quillmar/dispatcher.conf and\n"
          "                        ~/.config/quillmar/dispatcher.conf (see\n"
          "                        docs/dispatcher-config.md); options given here win\n"
+         "  --forward-queue N     messages each remote (TCP, UDP, HTTP, syslog) may\n"
+         "                        hold while it is slow or gone (default 10000);\n"
+         "                        beyond it they are dropped, counted, reported\n"
          "  --help                show this text\n"
          "\n"
          "File destinations: the path must be absolute without \"..\", or start with\n"

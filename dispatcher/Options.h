@@ -21,6 +21,8 @@ struct TDispatcherOptions {
   bool Tcp = true;
   bool AllowRemoteFiles = false;  // File destinations from any TCP peer
   TAddressFilter AllowFrom;       // TCP peers beyond loopback that may link
+  std::string SyslogHost;         // every message to this collector too; "" for none
+  std::uint16_t SyslogPort = 0;
   TDispatcherLimits Limits;
   TColorMode Color = TColorMode::cmAuto;  // of the viewer lines on standard output
   bool Help = false;

@@ -7,6 +7,7 @@
 
 #include "FileOutlet.h"
 #include "LogFileNames.h"
+#include "NetworkRoutes.h"
 
 namespace quillmar::dispatcher {
 
@@ -101,16 +102,6 @@ std::string MaskSecrets(std::string_view text) {
   return out;
 }
 
-void NoteUndelivered(const TQuillmarDestination& dest, std::vector<std::string>& notes) {
-  const TBaseDestination* others[] = {&dest.TCP(), &dest.UDP(), &dest.HTTP()};
-  for (const TBaseDestination* member : others) {
-    if (member->Active()) {
-      notes.push_back(member->DestName() + " destination not delivered (" +
-                      member->AsDisplayString() + "): not supported by this dispatcher");
-    }
-  }
-}
-
 void AddDestination(const TQuillmarDestination& dest, TRouting& r);
 
 // Reads Text and adds what it names; a text that does not read is noted.
@@ -151,7 +142,7 @@ void AddDestination(const TQuillmarDestination& dest, TRouting& r) {
   r.Route.Viewer = r.Route.Viewer || dest.Viewer().Active();
   RouteLogFile(dest.LogFile(), r);
   RouteAlias(dest.Alias(), r);
-  NoteUndelivered(dest, r.Notes);
+  RouteNetwork(dest, r.Policy, r.Outlets, r.Route, r.Notes);
   // Items beyond the first of a kind: a destination string of their own.
   if (!dest.Additional().empty()) AddDestinationText(dest.Additional(), "further destinations", r);
 }

@@ -1,9 +1,10 @@
 // QMDispatcher: what a registered destination string means here.
 //
 // A logger registers its destination string under its DispatchID; the route
-// made from it says where that DispatchID's messages go. An Alias names a
-// destination string of the configuration, which may name further aliases;
-// items beyond the first of a kind are followed as well.
+// made from it says where that DispatchID's messages go: the viewer, log
+// files, other dispatchers (TCP), UDP receivers, HTTP endpoints. An Alias
+// names a destination string of the configuration, which may name further
+// aliases; items beyond the first of a kind are followed as well.
 #pragma once
 
 #include <map>
@@ -34,6 +35,7 @@ inline constexpr std::size_t kMaxAliasDepth = 8;
 struct TRoutePolicy {
   bool AllowRemoteFiles = false;
   TAliasTable Aliases;
+  std::size_t ForwardQueue = 10000;  // messages each network outlet may hold
 };
 
 // Reads a destination string into Route. Notes receives one line per thing

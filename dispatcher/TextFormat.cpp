@@ -210,6 +210,13 @@ std::string DisplayText(std::string_view Text) {
   return out;
 }
 
+std::string ValidUtf8(std::string_view Text) {
+  std::string out;
+  out.reserve(Text.size());
+  for (std::size_t pos = 0; pos < Text.size();) AppendUtf8(out, NextCodePoint(Text, pos));
+  return out;
+}
+
 std::string FormatTimeOfDay(std::int32_t Milliseconds) {
   if (Milliseconds < 0 || Milliseconds >= 86400000) return "--:--:--.---";
   std::string out;

@@ -42,6 +42,9 @@ std::string FormatJsonLine(const TQuillmarMessage& Msg);
 // invalid UTF-8 as U+FFFD.
 std::string DisplayText(std::string_view Text);
 
+// Text with invalid UTF-8 as U+FFFD and nothing else changed.
+std::string ValidUtf8(std::string_view Text);
+
 // Appends Text as a quoted JSON string.
 void AppendJsonString(std::string& Out, std::string_view Text);
 

@@ -17,6 +17,7 @@
 #include "Options.h"
 #include "Server.h"
 #include "SocketActivation.h"
+#include "SyslogCollector.h"
 
 using namespace quillmar;
 using namespace quillmar::dispatcher;
@@ -116,9 +117,14 @@ int Serve(const TDispatcherOptions& options, TAliasTable aliases) {
   TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue);
   TConsoleWriter reports(STDERR_FILENO, kReportQueue);
   TViewerBacklog backlog(options.Limits.ViewerBacklog, options.Limits.ViewerBacklogBytes);
-  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles, std::move(aliases)},
-                          options.Limits, viewer, reports, backlog,
-                          UseColor(options.Color, STDOUT_FILENO));
+  TMessageHandler handler(
+      TRoutePolicy{options.AllowRemoteFiles, std::move(aliases), options.Limits.ForwardQueue},
+      options.Limits, viewer, reports, backlog, UseColor(options.Color, STDOUT_FILENO));
+  if (!options.SyslogHost.empty()) {
+    handler.AddCollector(std::make_shared<TSyslogCollector>(
+        options.SyslogHost, options.SyslogPort, options.Limits.ForwardQueue,
+        [&handler](std::string_view Text) { handler.Report(Text); }));
+  }
   TDispatcherServer server(handler, options.Limits, viewer, reports, backlog);
   server.SetTcpFilter(options.AllowFrom);
   int status = 0;

@@ -11,7 +11,7 @@ packages=(
   locales
   libpng-dev libdconf-dev dconf-cli libsqlite3-dev libpugixml-dev libxcb1-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
-  xvfb xauth rsyslog
+  xvfb xauth rsyslog libcurl4-openssl-dev
 )
 
 missing=()

@@ -196,17 +196,18 @@ TEST_F(QMDispatcherTest, UndeliverableKindsAreReportedOncePerRegistration) {
   RawLink link = Link(Transport::Tcp);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain,
                            Packet(qmmRegisterDestination, "ID-B",
-                                  "Viewer,TCP[Host=elsewhere],HTTP[URL=u;ProxyServer=p;ProxyPort=8;"
+                                  "Viewer,Alias[Name=elsewhere],HTTP[URL=u;ProxyServer=p;"
                                   "ProxyPassword=hunter2]")),
             1);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-B", "one")), 1);
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-B", "two")), 1);
   ASSERT_TRUE(dispatcher->WaitForViewer("Info: two\n"));  // the viewer part is delivered
 
-  ASSERT_TRUE(dispatcher->WaitForReport("TCP destination not delivered"));
-  ASSERT_TRUE(dispatcher->WaitForReport("HTTP destination not delivered"));
+  ASSERT_TRUE(dispatcher->WaitForReport("Alias destination not delivered"));
+  // A proxy without its port cannot be used.
+  ASSERT_TRUE(dispatcher->WaitForReport("HTTP destination refused"));
   const std::string reports = dispatcher->Reports();
-  EXPECT_EQ(reports.find("TCP destination"), reports.rfind("TCP destination")) << reports;
+  EXPECT_EQ(reports.find("Alias destination"), reports.rfind("Alias destination")) << reports;
   EXPECT_THAT(reports, Not(HasSubstr("hunter2")));
 }
 

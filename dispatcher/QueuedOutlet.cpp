@@ -1,0 +1,140 @@
+#include "QueuedOutlet.h"
+
+#include <exception>
+
+namespace quillmar::dispatcher {
+
+TQueuedOutlet::TQueuedOutlet(std::string Name, std::size_t Capacity, TReporter Report)
+    : FName(std::move(Name)), FCapacity(Capacity), FReport(std::move(Report)) {}
+
+TQueuedOutlet::~TQueuedOutlet() = default;
+
+void TQueuedOutlet::Start() {
+  FThread = std::thread([this] {
+    try {
+      Run();
+    } catch (const std::exception& e) {
+      Note(std::string("stopped: ") + e.what());
+    }
+  });
+}
+
+void TQueuedOutlet::Stop() {
+  {
+    std::lock_guard lock(FLock);
+    FStopping = true;
+    FGraceEnd = TClock::now() + kStopGrace;
+  }
+  FWake.notify_all();
+  if (FThread.joinable()) FThread.join();
+  {
+    std::lock_guard lock(FLock);
+    if (!FQueue.empty()) FLost["not handed on before the outlet closed"] += FQueue.size();
+    FQueue.clear();
+    FQueuedBytes = 0;
+  }
+  PassOn();
+}
+
+void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) {
+  {
+    std::lock_guard lock(FLock);
+    if (FQueue.size() + FInHand >= FCapacity) {
+      ++FLost["queue full (--forward-queue " + std::to_string(FCapacity) + ")"];
+      return;
+    }
+    if (FQueuedBytes + Packet.size() > kQueueBytes && !FQueue.empty()) {
+      ++FLost["queue full (" + std::to_string(kQueueBytes >> 20) + " MiB)"];
+      return;
+    }
+    FQueue.push_back({Msg, Packet.size()});
+    FQueuedBytes += Packet.size();
+  }
+  FWake.notify_one();
+}
+
+void TQueuedOutlet::Tick(TOutletClock::time_point Now) {
+  if (Now < FNextReport) return;
+  FNextReport = Now + std::chrono::seconds(1);
+  PassOn();
+}
+
+void TQueuedOutlet::PassOn() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(FLock);
+    lines.swap(FNotes);
+    std::uint64_t total = 0, fresh = 0;
+    std::string why;
+    for (const auto& [reason, count] : FLost) {
+      total += count;
+      const std::uint64_t shown = FLostShown[reason];
+      if (count == shown) continue;
+      fresh += count - shown;
+      why += (why.empty() ? "" : ", ") + std::to_string(count - shown) + " " + reason;
+      FLostShown[reason] = count;
+    }
+    if (fresh != 0) {
+      lines.push_back(std::to_string(fresh) + " more messages lost (" + why + "); " +
+                      std::to_string(total) + " lost in all");
+    }
+  }
+  for (const std::string& line : lines) Report(line);
+}
+
+void TQueuedOutlet::Report(const std::string& Line) {
+  if (FReport) FReport(FName + ": " + Line);
+}
+
+bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
+                         std::chrono::milliseconds Linger) {
+  std::unique_lock lock(FLock);
+  FInHand = 0;  // the caller is done with the last batch
+  FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+  if (FStopping && (FQueue.empty() || TClock::now() >= FGraceEnd)) return false;
+  const auto lingerEnd = TClock::now() + Linger;
+  while (Out.size() < Max) {
+    if (FQueue.empty()) {
+      if (FStopping || Linger.count() == 0) break;
+      if (!FWake.wait_until(lock, lingerEnd, [this] { return FStopping || !FQueue.empty(); })) {
+        break;
+      }
+      continue;
+    }
+    FQueuedBytes -= FQueue.front().Bytes;
+    Out.push_back(std::move(FQueue.front().Msg));
+    FQueue.pop_front();
+  }
+  FInHand = Out.size();
+  return true;
+}
+
+bool TQueuedOutlet::Pause(std::chrono::milliseconds Delay) {
+  std::unique_lock lock(FLock);
+  return !FWake.wait_for(lock, Delay, [this] { return FStopping; });
+}
+
+bool TQueuedOutlet::Stopping() const {
+  std::lock_guard lock(FLock);
+  return FStopping;
+}
+
+bool TQueuedOutlet::GraceOver() const {
+  std::lock_guard lock(FLock);
+  return FStopping && TClock::now() >= FGraceEnd;
+}
+
+void TQueuedOutlet::CountLost(std::uint64_t Count, const std::string& Why) {
+  if (Count == 0) return;
+  std::lock_guard lock(FLock);
+  FLost[Why] += Count;
+}
+
+void TQueuedOutlet::Note(const std::string& Text) {
+  std::lock_guard lock(FLock);
+  if (Text == FLastNote) return;
+  FLastNote = Text;
+  FNotes.push_back(Text);
+}
+
+}  // namespace quillmar::dispatcher

@@ -1,0 +1,115 @@
+// QMDispatcher: an outlet whose messages a thread of its own carries away.
+//
+// Deliver copies the message into a queue bounded in messages (the
+// --forward-queue setting, the batch the thread has in hand included) and in
+// bytes (kQueueBytes) and returns; a full queue drops the message and counts
+// it. The thread takes messages off the queue
+// and says, by reason, how many it could not hand on. Counts and notes reach
+// the reporter at Tick, on the loop thread, at most once a second each, so a
+// remote that is gone costs one line a second rather than one per message;
+// every count ends up in a line of its own ("N lost in all").
+//
+// Stopping (the derived destructor calls Stop first) gives the thread
+// kStopGrace to hand on what is queued; what is left then is counted and
+// reported before the destructor returns.
+#pragma once
+
+#include <quillmar/QuillmarMessage.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Outlet.h"
+
+namespace quillmar::dispatcher {
+
+inline constexpr std::chrono::milliseconds kStopGrace{2000};
+inline constexpr std::size_t kQueueBytes = 64u << 20;
+
+class TQueuedOutlet : public TOutlet {
+ public:
+  // Name starts every report line ("TCP to host:port").
+  TQueuedOutlet(std::string Name, std::size_t Capacity, TReporter Report);
+  ~TQueuedOutlet() override;
+  TQueuedOutlet(const TQueuedOutlet&) = delete;
+  TQueuedOutlet& operator=(const TQueuedOutlet&) = delete;
+
+  void Deliver(const TQuillmarMessage& Msg, std::string_view Packet) final;
+  void Tick(TOutletClock::time_point Now) override;
+
+  const std::string& Name() const noexcept { return FName; }
+  // Stopping, and the grace for handing on what is queued is over.
+  bool GraceOver() const;
+
+ protected:
+  using TClock = std::chrono::steady_clock;
+
+  // The derived constructor calls Start last, the derived destructor Stop
+  // first: Run uses the derived members.
+  void Start();
+  void Stop();
+
+  // The thread's body; returns when Next says there is nothing more.
+  virtual void Run() = 0;
+
+  // For Run: waits for a message, then up to Linger more for further ones
+  // until Out holds Max. False once stopping and the queue is empty, or the
+  // grace after stopping is over.
+  bool Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
+            std::chrono::milliseconds Linger = std::chrono::milliseconds(0));
+  // Waits Delay, or less when stopping; false when stopping.
+  bool Pause(std::chrono::milliseconds Delay);
+  bool Stopping() const;
+  // How many messages could not be handed on, and why (one count per reason).
+  void CountLost(std::uint64_t Count, const std::string& Why);
+  // A line for the operator; the same line twice in a row is said once.
+  void Note(const std::string& Text);
+
+ private:
+  void Report(const std::string& Line);
+  void PassOn();
+
+  const std::string FName;
+  const std::size_t FCapacity;
+  const TReporter FReport;
+  mutable std::mutex FLock;
+  std::condition_variable FWake;
+  struct TQueued {
+    TQuillmarMessage Msg;
+    std::size_t Bytes;  // its packet's size, near enough its own
+  };
+  std::deque<TQueued> FQueue;
+  std::size_t FQueuedBytes = 0;
+  std::size_t FInHand = 0;  // taken by the thread's last Next: still held
+  bool FStopping = false;
+  TClock::time_point FGraceEnd{};
+  std::map<std::string, std::uint64_t> FLost;        // counted by the thread, by reason
+  std::map<std::string, std::uint64_t> FLostShown;   // the same, as last reported
+  std::vector<std::string> FNotes;
+  std::string FLastNote;
+  TOutletClock::time_point FNextReport{};
+  std::thread FThread;
+};
+
+// Waiting times after failures: 100 ms, doubling, at most 5 s.
+class TBackoff {
+ public:
+  std::chrono::milliseconds Next() {
+    const auto now = FDelay;
+    FDelay = std::min(FDelay * 2, std::chrono::milliseconds(5000));
+    return now;
+  }
+  void Reset() { FDelay = std::chrono::milliseconds(100); }
+
+ private:
+  std::chrono::milliseconds FDelay{100};
+};
+
+}  // namespace quillmar::dispatcher
