@@ -2,6 +2,7 @@
 
 #include <quillmar/rtl/StrUtils.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -144,9 +145,14 @@ bool LoadDispatcherConfiguration(int argc, char** argv, TDispatcherOptions& Opti
   std::string chosen;
   bool given = false;
   if (!TakeConfigOption(cli, chosen, given, Error)) return false;
+  // --help answers even when a file is broken.
+  const bool help = std::find_if(cli.begin(), cli.end(), [](const std::string& a) {
+                      return a == "--help" || a == "-h";
+                    }) != cli.end();
   TDispatcherConfig config;
-  for (const std::string& path : given ? std::vector<std::string>{chosen}
-                                       : DefaultDispatcherConfigPaths()) {
+  for (const std::string& path : help    ? std::vector<std::string>{}
+                                 : given ? std::vector<std::string>{chosen}
+                                         : DefaultDispatcherConfigPaths()) {
     std::string text;
     bool exists = false;
     if (!ReadFile(path, text, exists)) return Error = "cannot read " + path, false;

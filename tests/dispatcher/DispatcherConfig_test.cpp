@@ -63,6 +63,14 @@ TEST_F(DispatcherConfigTest, CommandLineOverridesTheUserFileWhichOverridesTheSys
   EXPECT_EQ(only.TcpPort, TDispatcherOptions{}.TcpPort);
   EXPECT_THAT(aliases, IsEmpty());
   EXPECT_FALSE(Load({"--config", folder.Path("missing.conf")}, only, aliases, error));
+
+  // A broken file stops the start, but not --help.
+  Write(folder.Path("etc/dispatcher.conf"), "tcp-port = lots\n");
+  TDispatcherOptions broken;
+  EXPECT_FALSE(Load({}, broken, aliases, error));
+  EXPECT_THAT(error, HasSubstr("dispatcher.conf:1: --tcp-port needs a number"));
+  EXPECT_TRUE(Load({"--help"}, broken, aliases, error)) << error;
+  EXPECT_TRUE(broken.Help);
 }
 
 TEST_F(DispatcherConfigTest, MistakesNameTheirFileAndLine) {
