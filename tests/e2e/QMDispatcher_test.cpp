@@ -203,7 +203,7 @@ TEST_F(QMDispatcherTest, UndeliverableKindsAreReportedOncePerRegistration) {
   EXPECT_EQ(link.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-B", "two")), 1);
   ASSERT_TRUE(dispatcher->WaitForViewer("Info: two\n"));  // the viewer part is delivered
 
-  ASSERT_TRUE(dispatcher->WaitForReport("Alias destination not delivered"));
+  ASSERT_TRUE(dispatcher->WaitForReport("Alias destination 'elsewhere' not delivered"));
   // A proxy without its port cannot be used.
   ASSERT_TRUE(dispatcher->WaitForReport("HTTP destination refused"));
   const std::string reports = dispatcher->Reports();
