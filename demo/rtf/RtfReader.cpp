@@ -179,11 +179,15 @@ class TReader {
     if (S == '*') {
       FState.Skip = true;
     } else if (S == '\'') {
-      const std::string_view hex = FIn.substr(FPos, 2);
-      FPos += hex.size();
-      if (hex.size() == 2 && std::isxdigit(static_cast<unsigned char>(hex[0])) &&
-          std::isxdigit(static_cast<unsigned char>(hex[1])))
-        Text(static_cast<unsigned char>(std::stoi(std::string(hex), nullptr, 16)));
+      // Only hex digits belong to the escape: a cut-short one leaves the
+      // brace after it alone.
+      std::size_t digits = 0;
+      while (digits < 2 && FPos + digits < FIn.size() &&
+             std::isxdigit(static_cast<unsigned char>(FIn[FPos + digits])))
+        ++digits;
+      if (digits == 2)
+        Text(static_cast<unsigned char>(std::stoi(std::string(FIn.substr(FPos, 2)), nullptr, 16)));
+      FPos += digits;
     } else if (S == '\\' || S == '{' || S == '}') {
       Text(static_cast<unsigned char>(S));
     } else if (S == '~') {
