@@ -47,7 +47,8 @@ void TfrmMain::AddPage(const TPageParts& Parts, int ImageIndex) {
 }
 
 void TfrmMain::Wire(QPushButton* Button, void (TfrmMain::*Handler)()) {
-  connect(Button, &QPushButton::clicked, this, [this, Handler] { Run([this, Handler] { (this->*Handler)(); }); });
+  connect(Button, &QPushButton::clicked, this,
+          [this, Handler] { Run([this, Handler] { (this->*Handler)(); }); });
 }
 
 void TfrmMain::BuildPages() {
@@ -197,8 +198,10 @@ void TfrmMain::BuildScratchPad() {
   side->setLayout(column);
   column->setContentsMargins(0, 0, 0, 0);
   p.Middle->addWidget(side);
-  Wire(AddButton(p, "btnIncCounter", QStringLiteral("Increment Counter")), &TfrmMain::btnIncCounterClick);
-  Wire(AddButton(p, "btnWriteBounds", QStringLiteral("Write Bounds")), &TfrmMain::btnWriteBoundsClick);
+  Wire(AddButton(p, "btnIncCounter", QStringLiteral("Increment Counter")),
+       &TfrmMain::btnIncCounterClick);
+  Wire(AddButton(p, "btnWriteBounds", QStringLiteral("Write Bounds")),
+       &TfrmMain::btnWriteBoundsClick);
   AddPage(p, 23);
 }
 

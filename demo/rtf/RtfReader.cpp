@@ -1,5 +1,7 @@
 #include "RtfReader.h"
 
+#include <quillmar/rtl/Unicode.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,24 +18,6 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 
 char32_t FromCp1252(unsigned char Byte) {
   return Byte >= 0x80 && Byte < 0xA0 ? kCp1252High[Byte - 0x80] : Byte;
-}
-
-void AppendUtf8(std::string& Out, char32_t C) {
-  if (C < 0x80) {
-    Out += static_cast<char>(C);
-  } else if (C < 0x800) {
-    Out += static_cast<char>(0xC0 | (C >> 6));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else if (C < 0x10000) {
-    Out += static_cast<char>(0xE0 | (C >> 12));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  } else {
-    Out += static_cast<char>(0xF0 | (C >> 18));
-    Out += static_cast<char>(0x80 | ((C >> 12) & 0x3F));
-    Out += static_cast<char>(0x80 | ((C >> 6) & 0x3F));
-    Out += static_cast<char>(0x80 | (C & 0x3F));
-  }
 }
 
 bool IsSkippedDestination(std::string_view Word) {
@@ -103,7 +87,8 @@ class TReader {
     while (FPos < FIn.size() && std::isalpha(static_cast<unsigned char>(FIn[FPos])))
       if (c.Word.size() < 32) c.Word += FIn[FPos++]; else ++FPos;
     bool negative = false;
-    if (FPos + 1 < FIn.size() && FIn[FPos] == '-' && std::isdigit(static_cast<unsigned char>(FIn[FPos + 1]))) {
+    if (FPos + 1 < FIn.size() && FIn[FPos] == '-' &&
+        std::isdigit(static_cast<unsigned char>(FIn[FPos + 1]))) {
       negative = true;
       ++FPos;
     }

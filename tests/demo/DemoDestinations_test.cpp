@@ -11,10 +11,6 @@ namespace {
 
 std::vector<TRow> SampleRows(const TfrmMain& W) {
   const QRect frame = W.frameGeometry();
-  const std::string bounds = "( " + std::to_string(frame.left()) + ", " +
-                             std::to_string(frame.top()) + ", " +
-                             std::to_string(frame.left() + frame.width()) + ", " +
-                             std::to_string(frame.top() + frame.height()) + " )";
   return {{qmmSeparator, qmmText, ""},
           {qmmNote, qmmText, "Testing DestinationDetails"},
           {qmmWarning, qmmText, "FirstName field not specified"},
@@ -28,7 +24,7 @@ std::vector<TRow> SampleRows(const TfrmMain& W) {
           {qmmNote, qmmText, "Enabled = True"},
           {qmmInfo, qmmText, Literal("Caption = " + W.windowTitle().toStdString())},
           {qmmType26, qmmText, Literal("Upper Left = ( 0, 0 )")},
-          {qmmType28, qmmText, Literal("Bounding Rectangle = " + bounds)},
+          {qmmType28, qmmText, Literal("Bounding Rectangle = " + BoundsText(W))},
           {qmmInfo, qmmText, "BorderStyle = bsSizeable"},
           {qmmInfo, qmmObject, "Main Form"},
           {qmmInfo, qmmColor, "Selected Color: clBtnFace = RGB.*"}};

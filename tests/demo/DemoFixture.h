@@ -48,6 +48,13 @@ inline std::string Literal(std::string_view Text) {
   return std::regex_replace(std::string(Text), special, R"(\$&)");
 }
 
+// A window's bounds as the rectangle sends write them: "( L, T, R, B )".
+inline std::string BoundsText(const QWidget& Window) {
+  const QRect r = Window.frameGeometry();
+  return "( " + std::to_string(r.left()) + ", " + std::to_string(r.top()) + ", " +
+         std::to_string(r.left() + r.width()) + ", " + std::to_string(r.top() + r.height()) + " )";
+}
+
 class DemoWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {

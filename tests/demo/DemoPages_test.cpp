@@ -19,12 +19,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
-std::string Bounds(const QWidget& W) {
-  const QRect r = W.frameGeometry();
-  return "( " + std::to_string(r.left()) + ", " + std::to_string(r.top()) + ", " +
-         std::to_string(r.left() + r.width()) + ", " + std::to_string(r.top() + r.height()) + " )";
-}
-
 TEST_F(DemoWindow, WelcomeSendsTheEverydayMessages) {
   const QRect frame = Window().frameGeometry();
   ExpectRows(Click("btnWelcome"),
@@ -38,7 +32,7 @@ TEST_F(DemoWindow, WelcomeSendsTheEverydayMessages) {
               {qmmInfo, qmmText, "Height = " + std::to_string(frame.height())},
               {qmmNote, qmmText, "Enabled = True"},
               {qmmType27, qmmText, Literal("Upper Left = ( 0, 0 )")},
-              {qmmType28, qmmText, Literal("Bounding Rectangle = " + Bounds(Window()))},
+              {qmmType28, qmmText, Literal("Bounding Rectangle = " + BoundsText(Window()))},
               {qmmInfo, qmmText, R"(Demo Start Time = \d+/\d+/\d{4} \d+:\d\d:\d\d [AP]M)"}});
 }
 
@@ -171,7 +165,7 @@ TEST_F(DemoWindow, ScratchPadWritesCounterBoundsMouseAndTrackBar) {
                     {qmmScratchPad, qmmText, "Counter@Count = 2"},
                     {qmmScratchPad, qmmText, "Counter@Count = 3"}});
   ExpectRows(Click("btnWriteBounds"),
-             {{qmmScratchPad, qmmText, Literal("BoundsRect@" + Bounds(Window()))}});
+             {{qmmScratchPad, qmmText, Literal("BoundsRect@" + BoundsText(Window()))}});
   Forget();
 
   auto* label = Find<QLabel>("lblMouseCursor");
