@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "Outputs.h"
 #include "TextFormat.h"
 
 namespace quillmar::dispatcher {
@@ -31,6 +30,7 @@ TMessageHandler::TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& L
       FReports(Reports),
       FBacklog(Backlog),
       FViewerColor(ViewerColor),
+      FOutlets([this](std::string_view Text) { Report(Text); }),
       FWorker(Limits.MaxPayload, ViewerColor) {}
 
 std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
@@ -91,7 +91,7 @@ std::int32_t TMessageHandler::Register(const TQuillmarMessage& Msg, TLinkSession
   }
   TRoute route;
   std::vector<std::string> notes;
-  const bool ok = MakeRoute(Msg.MsgText(), Link.Peer, FPolicy, route, notes);
+  const bool ok = MakeRoute(Msg.MsgText(), Link.Peer, FPolicy, FOutlets, route, notes);
   for (const std::string& note : notes) Report(Describe(Msg, Link.Peer) + ": " + note);
   if (!ok) return 0;
   FRoutes[id] = TRegistration{std::move(route), Link.Id};
@@ -119,15 +119,19 @@ void TMessageHandler::EndLink(TLinkSession& Link) {
 void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   const auto it = FRoutes.find(Frame.Msg.DispatchID());
   const bool viewer = it == FRoutes.end() || it->second.Route.Viewer;
-  const bool file = it != FRoutes.end() && !it->second.Route.FilePath.empty();
+  // Outlets first: the viewer's backlog takes the packet.
+  if (it != FRoutes.end()) {
+    for (const auto& outlet : it->second.Route.Outlets) {
+      outlet->DeliverPrepared(Frame.Msg, Frame.Packet, Frame.JsonLine);
+    }
+  }
+  for (const auto& collector : FCollectors) {
+    collector->DeliverPrepared(Frame.Msg, Frame.Packet, Frame.JsonLine);
+  }
   if (viewer) {
     FBacklog.Append(std::move(Frame.Packet));
     ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
                                           : std::move(Frame.ViewerText));
-  }
-  if (file) {
-    if (Frame.JsonLine.empty()) Frame.JsonLine = FormatJsonLine(Frame.Msg);
-    WriteToFile(Frame.JsonLine, it->second.Route);
   }
 }
 
@@ -137,11 +141,16 @@ void TMessageHandler::ShowOnViewer(std::string Text) {
   FViewerFailed = FViewer.Failed();
 }
 
-void TMessageHandler::WriteToFile(const std::string& Line, TRoute& Route) {
-  std::string error;
-  const bool ok = AppendToFile(Route.FilePath, Line, error);
-  if (!ok && !Route.FileErrorReported) Report("File destination not delivered: " + error);
-  Route.FileErrorReported = !ok;
+void TMessageHandler::AddCollector(std::shared_ptr<TOutlet> Collector) {
+  if (Collector) FCollectors.push_back(std::move(Collector));
+}
+
+void TMessageHandler::Tick(TOutletClock::time_point Now) {
+  // A busy loop turns far more often than outlets need.
+  if (Now < FNextTick) return;
+  FNextTick = Now + std::chrono::milliseconds(20);
+  FOutlets.Tick(Now);
+  for (const auto& collector : FCollectors) collector->Tick(Now);
 }
 
 void TMessageHandler::Report(std::string_view Text) {

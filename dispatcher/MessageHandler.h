@@ -15,6 +15,7 @@
 #include "FrameWorker.h"
 #include "Limits.h"
 #include "LinkSession.h"
+#include "Outlet.h"
 #include "Routes.h"
 #include "ViewerBacklog.h"
 
@@ -35,8 +36,8 @@ class TFrameSink {
 
 // Unpacks and parses frames, keeps the registrations (DispatchID to route)
 // and delivers messages: to the viewer when the DispatchID has no
-// registration or its destination has the viewer, and to the log file of its
-// File destination. Viewer messages go both to standard output and, as
+// registration or its destination has the viewer, and to the outlets of its
+// route. Viewer messages go both to standard output and, as
 // packets, to the backlog that subscribed viewers read. ViewerColor colours
 // the viewer's lines. Single-threaded but for its worker.
 class TMessageHandler : public TFrameSink {
@@ -57,6 +58,14 @@ class TMessageHandler : public TFrameSink {
   void EndLink(TLinkSession& Link);
   void Report(std::string_view Text);
 
+  // Outlet that also receives every message, whatever its route (a log
+  // collector).
+  void AddCollector(std::shared_ptr<TOutlet> Collector);
+  // Lets outlets flush and retry; the loop calls it at least every
+  // kOutletTick while HasOutlets().
+  void Tick(TOutletClock::time_point Now);
+  bool HasOutlets() const noexcept { return !FOutlets.Empty() || !FCollectors.empty(); }
+
  private:
   struct TRegistration {
     TRoute Route;
@@ -68,7 +77,6 @@ class TMessageHandler : public TFrameSink {
   void Unregister(const TQuillmarMessage& Msg, TLinkSession& Link);
   void Deliver(TDecodedFrame& Frame);
   void ShowOnViewer(std::string Text);
-  void WriteToFile(const std::string& Line, TRoute& Route);
 
   TRoutePolicy FPolicy;
   std::size_t FMaxPacket;
@@ -80,6 +88,9 @@ class TMessageHandler : public TFrameSink {
   bool FViewerFailed = false;
   TFrameDecoder FDecoder;
   TDecodedFrame FFrame;  // reused for frames decoded on the loop
+  TOutletTable FOutlets;  // before the routes that hold its outlets
+  std::vector<std::shared_ptr<TOutlet>> FCollectors;
+  TOutletClock::time_point FNextTick{};
   std::unordered_map<std::string, TRegistration> FRoutes;
   TFrameWorker FWorker;
 };

@@ -117,6 +117,8 @@ bool ApplyValueOption(std::string_view name, std::string_view value, TDispatcher
              false;
     }
     o.TcpPortGiven = true;
+  } else if (name == "--allow-from") {
+    return o.AllowFrom.Parse(value, error);
   } else if (name == "--color") {
     const auto mode = ParseColorMode(value);
     if (!mode) {
@@ -137,7 +139,7 @@ bool ParseDispatcherOptions(int argc, char** argv, TDispatcherOptions& Options,
     bool hasValue = false;
     SplitOption(argv[i], name, value, hasValue);
     const bool takesValue = name == "--socket" || name == "--tcp-address" ||
-                            name == "--tcp-port" || name == "--color" ||
+                            name == "--tcp-port" || name == "--color" || name == "--allow-from" ||
                             FindAmountOption(name) != nullptr;
     if (takesValue) {
       if (!hasValue) {
@@ -172,6 +174,8 @@ std::string DispatcherUsage() {
          "or a File destination (one JSON object per line, appended).\n"
          "A viewer line reads \"time app[pid] (thread) [category] Type: text\"; a\n"
          "scratch-pad write reads \"[scratch] line ID: text\".\n"
+         "An Alias destination takes the destination string its name has in the\n"
+         "[aliases] section of the configuration file.\n"
          "Other destination kinds are accepted and reported as not delivered on\n"
          "standard error. Stops on SIGTERM or SIGINT and removes its socket.\n"
          "\n"
@@ -185,6 +189,10 @@ std::string DispatcherUsage() {
          "  --tcp-address ADDR    address of the TCP listener (default 127.0.0.1)\n"
          "  --tcp-port PORT       TCP port (default 3434; 0 picks a free port)\n"
          "  --no-tcp              listen on the local socket only\n"
+         "  --allow-from LIST     TCP peers beyond loopback that may link: addresses\n"
+         "                        or networks (192.0.2.0/24, 2001:db8::/32), separated\n"
+         "                        by commas; others are closed at once. The protocol\n"
+         "                        has no authentication: list only trusted networks\n"
          "  --allow-remote-files  honour File destinations registered by any TCP peer\n"
          "                        (by default only by this user's own programs)\n"
          "  --color WHEN          colour the viewer lines: auto (default: when standard\n"
@@ -210,10 +218,17 @@ std::string DispatcherUsage() {
          "                        how many it missed\n"
          "  --viewer-backlog-bytes SIZE  their size in all (default 256M)\n"
          "  --max-viewers N       viewers subscribed at once (default 32)\n"
+         "  --config FILE         read options and aliases from FILE instead of\n"
+         "                        /etc/quillmar/dispatcher.conf and\n"
+         "                        ~/.config/quillmar/dispatcher.conf (see\n"
+         "                        docs/dispatcher-config.md); options given here win\n"
          "  --help                show this text\n"
          "\n"
-         "File destinations: the path must be absolute without \"..\"; a file name\n"
-         "without an extension gets \".qlog.jsonl\"; missing folders are created.\n"
+         "File destinations: the path must be absolute without \"..\", or start with\n"
+         "$(Logs) ($XDG_STATE_HOME/quillmar/logs, else ~/.local/state/quillmar/logs);\n"
+         "a file name without an extension gets \".qlog.jsonl\"; missing folders are\n"
+         "created. MaxSize (KB), MaxParts, LogByDate, LogByDateFormat and Compressed\n"
+         "apply as docs/file-format.md tells.\n"
          "At start a line \"QMDispatcher: listening on <socket> and <address> port <N>\"\n"
          "goes to standard error.\n";
 }

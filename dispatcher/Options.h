@@ -3,6 +3,7 @@
 
 #include <quillmar/QuillmarProtocol.h>
 
+#include "AddressFilter.h"
 #include "ConsoleColors.h"
 
 #include <cstdint>
@@ -19,6 +20,7 @@ struct TDispatcherOptions {
   bool TcpPortGiven = false;  // a busy default port is not fatal
   bool Tcp = true;
   bool AllowRemoteFiles = false;  // File destinations from any TCP peer
+  TAddressFilter AllowFrom;       // TCP peers beyond loopback that may link
   TDispatcherLimits Limits;
   TColorMode Color = TColorMode::cmAuto;  // of the viewer lines on standard output
   bool Help = false;

@@ -28,7 +28,7 @@ bool MakeParentFolders(const std::string& path, std::string& error) {
 
 // O_NONBLOCK keeps a FIFO without a reader from blocking the open; only
 // regular files are written, so neither a FIFO nor a device can stall us.
-int OpenForAppend(const std::string& path) {
+int OpenFile(const std::string& path) {
   return open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
 }
 
@@ -51,24 +51,22 @@ bool WriteAll(int Fd, std::string_view Data) {
   return true;
 }
 
-bool AppendToFile(const std::string& Path, std::string_view Data, std::string& Error) {
-  detail::TUniqueFd fd(OpenForAppend(Path));
+detail::TUniqueFd OpenForAppend(const std::string& Path, std::string& Error) {
+  detail::TUniqueFd fd(OpenFile(Path));
   if (!fd.Valid() && errno == ENOENT) {
-    if (!MakeParentFolders(Path, Error)) return false;
-    fd.Reset(OpenForAppend(Path));
+    if (!MakeParentFolders(Path, Error)) return {};
+    fd.Reset(OpenFile(Path));
   }
   if (!fd.Valid()) {
     Error = "cannot open " + Path + ": " + std::strerror(errno);
-    return false;
+    return {};
   }
   struct stat st {};
   if (fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     Error = Path + " is not a regular file";
-    return false;
+    return {};
   }
-  const bool ok = WriteAll(fd.Get(), Data);
-  if (!ok) Error = "cannot write " + Path + ": " + std::strerror(errno);
-  return ok;
+  return fd;
 }
 
 }  // namespace quillmar::dispatcher

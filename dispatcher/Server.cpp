@@ -128,6 +128,7 @@ int TDispatcherServer::Run() {
     }
     const TClock::time_point now = TClock::now();
     if (now >= FNextSweep) Sweep(now);
+    if (FHandler.HasOutlets()) FHandler.Tick(now);
     FStream->Pump();
     FViewer.Flush();
     FReports.Flush();
@@ -137,9 +138,12 @@ int TDispatcherServer::Run() {
 int TDispatcherServer::WaitTimeout(TClock::time_point Now) const {
   if (FViewer.Pending() || FReports.Pending()) return 20;  // a slow reader: try again soon
   const bool timed = FLimits.IdleTimeout.count() > 0 || FLimits.FrameTimeout.count() > 0;
-  if (!timed) return -1;
+  const int outlets = FHandler.HasOutlets() ? static_cast<int>(kOutletTick.count()) : -1;
+  if (!timed) return outlets;
   const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(FNextSweep - Now);
-  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count() + 1, 0, 1000));
+  const int sweep =
+      static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count() + 1, 0, 1000));
+  return outlets < 0 ? sweep : std::min(sweep, outlets);
 }
 
 void TDispatcherServer::Dispatch(std::uint64_t Tag, std::uint32_t Events) {
@@ -159,7 +163,10 @@ void TDispatcherServer::AcceptFrom(std::size_t ListenerIndex) {
   for (int i = 0; i < kAcceptsPerTurn; ++i) {
     detail::TUniqueFd fd = AcceptOne(listener.Fd);
     if (!fd.Valid()) return;
-    if (!RoomFor(listener) || (listener.Local && !AdmitLocalPeer(fd.Get()))) continue;
+    if (!RoomFor(listener) || (listener.Local && !AdmitLocalPeer(fd.Get())) ||
+        (!listener.Local && !AdmitTcpPeer(fd.Get()))) {
+      continue;
+    }
     AddClient(std::move(fd), ListenerIndex);
   }
 }
@@ -204,6 +211,21 @@ bool TDispatcherServer::AdmitLocalPeer(int Fd) {
   if (getsockopt(Fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
   if (cred.uid == geteuid() || cred.uid == 0) return true;
   Report("refused a local link from user id " + std::to_string(cred.uid));
+  return false;
+}
+
+// Refusals are told at the 1st, 2nd, 4th, 8th ... so a scan cannot flood
+// the reports.
+bool TDispatcherServer::AdmitTcpPeer(int Fd) {
+  sockaddr_storage peer{};
+  socklen_t len = sizeof(peer);
+  if (getpeername(Fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0) return false;
+  if (FTcpFilter.Admits(peer)) return true;
+  ++FRefusedPeers;
+  if ((FRefusedPeers & (FRefusedPeers - 1)) == 0) {
+    Report("refused a TCP link from " + AddressText(peer) + ", not in --allow-from (" +
+           std::to_string(FRefusedPeers) + " refused so far)");
+  }
   return false;
 }
 

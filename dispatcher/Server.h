@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AddressFilter.h"
 #include "ClientConnection.h"
 #include "platform/UniqueFd.h"
 #include "ConsoleWriter.h"
@@ -45,6 +46,8 @@ class TDispatcherServer {
   // Serves the listening socket Fd (owned by the caller). Local links are
   // accepted only from this user (or root).
   bool AddListener(int Fd, bool Local, std::string& Error);
+  // TCP peers beyond loopback that may link; the rest are closed at accept.
+  void SetTcpFilter(TAddressFilter Filter) { FTcpFilter = std::move(Filter); }
   // Runs until SIGTERM or SIGINT arrives; returns that signal's number, or 0
   // when epoll fails.
   int Run();
@@ -72,6 +75,7 @@ class TDispatcherServer {
   bool RoomFor(TListener& Listener);
   detail::TUniqueFd AcceptOne(int ListenerFd);
   bool AdmitLocalPeer(int Fd);
+  bool AdmitTcpPeer(int Fd);
   void AddClient(detail::TUniqueFd Fd, std::size_t ListenerIndex);
   void ServeClient(std::uint64_t Id, std::uint32_t Events);
   void FinishFrames();
@@ -97,6 +101,8 @@ class TDispatcherServer {
   std::uint64_t FNextId;
   TClock::time_point FNextSweep;
   std::vector<TListener> FListeners;
+  TAddressFilter FTcpFilter;
+  std::uint64_t FRefusedPeers = 0;
   std::unordered_map<std::uint64_t, TClientSlot> FClients;
   std::vector<char> FScratch;
 };

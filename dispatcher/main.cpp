@@ -1,6 +1,7 @@
 // QMDispatcher: receives Quillmar messages on the per-user local socket and
-// on TCP, and delivers them to the viewer (standard output and the stream
-// that QMViewer subscribes to) or to log files.
+// on TCP (or the sockets systemd passes), and delivers them to the viewer
+// (standard output and the stream that QMViewer subscribes to) and to the
+// outlets their destinations name.
 #include <quillmar/QuillmarPlatform.h>
 #include <unistd.h>
 
@@ -8,11 +9,14 @@
 #include <cstdio>
 #include <string>
 
+#include "AddressFilter.h"
+#include "ConfigFile.h"
 #include "ConsoleWriter.h"
 #include "Listeners.h"
 #include "MessageHandler.h"
 #include "Options.h"
 #include "Server.h"
+#include "SocketActivation.h"
 
 using namespace quillmar;
 using namespace quillmar::dispatcher;
@@ -46,44 +50,95 @@ bool ChooseSocketPath(const TDispatcherOptions& options, std::string& path, std:
   return PrepareDispatcherSocketFolder(path, &error);
 }
 
+// What we listen on: the sockets systemd passed, else our own.
+struct TListening {
+  TLocalListener Own;  // empty when systemd owns the socket
+  TActivatedSockets Sockets;
+  std::string Description;
+  bool BeyondLoopback = false;
+};
+
+bool IsLoopbackSocket(int fd) {
+  sockaddr_storage addr{};
+  socklen_t len = sizeof(addr);
+  return getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0 && IsLoopback(addr);
+}
+
 // Opens the TCP listener; a busy default port only costs the TCP side.
-bool OpenTcp(const TDispatcherOptions& options, detail::TUniqueFd& fd, std::uint16_t& port,
-             std::string& error) {
-  if (!options.Tcp) return true;
-  fd = OpenTcpListener(options.TcpAddress, options.TcpPort, port, error);
-  if (fd.Valid() || options.TcpPortGiven) return fd.Valid();
-  std::fprintf(stderr, "QMDispatcher: %s; serving the local socket only\n", error.c_str());
+bool OpenTcp(const TDispatcherOptions& options, TListening& l, std::string& error) {
+  if (!options.Tcp) return l.Description += " (TCP off)", true;
+  std::uint16_t port = 0;
+  detail::TUniqueFd fd = OpenTcpListener(options.TcpAddress, options.TcpPort, port, error);
+  if (!fd.Valid() && options.TcpPortGiven) return false;
+  if (!fd.Valid()) {
+    std::fprintf(stderr, "QMDispatcher: %s; serving the local socket only\n", error.c_str());
+    l.Description += " (TCP off)";
+    return true;
+  }
+  l.Description += " and " + options.TcpAddress + " port " + std::to_string(port);
+  l.BeyondLoopback = !IsLoopbackAddress(options.TcpAddress);
+  l.Sockets.Tcp.push_back(std::move(fd));
   return true;
 }
 
-int Serve(const TDispatcherOptions& options) {
-  std::string error, socketPath;
-  if (!ChooseSocketPath(options, socketPath, error)) return Fail(error);
-  TLocalListener local;
-  if (!OpenLocalListener(socketPath, local, error)) return Fail(error);
-  detail::TUniqueFd tcpFd;
-  std::uint16_t tcpPort = 0;
+bool OpenListeners(const TDispatcherOptions& options, TListening& l, std::string& error) {
+  l.Sockets = TakeActivatedSockets();
+  if (l.Sockets.Any()) {
+    l.Description = std::to_string(l.Sockets.Local.size() + l.Sockets.Tcp.size()) +
+                    " sockets from systemd";
+    for (const auto& fd : l.Sockets.Tcp) l.BeyondLoopback |= !IsLoopbackSocket(fd.Get());
+    return true;
+  }
+  std::string path;
+  if (!ChooseSocketPath(options, path, error) || !OpenLocalListener(path, l.Own, error)) {
+    return false;
+  }
+  l.Description = path;
+  return OpenTcp(options, l, error);
+}
+
+bool Serve(TDispatcherServer& server, const TListening& l, std::string& error) {
+  if (!server.Open(error)) return false;
+  if (l.Own.Fd.Valid() && !server.AddListener(l.Own.Fd.Get(), true, error)) return false;
+  for (const auto& fd : l.Sockets.Local) {
+    if (!server.AddListener(fd.Get(), true, error)) return false;
+  }
+  for (const auto& fd : l.Sockets.Tcp) {
+    if (!server.AddListener(fd.Get(), false, error)) return false;
+  }
+  return true;
+}
+
+int Serve(const TDispatcherOptions& options, TAliasTable aliases) {
+  std::string error;
+  TListening listening;
+  if (!OpenListeners(options, listening, error)) return Fail(error);
   TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue);
   TConsoleWriter reports(STDERR_FILENO, kReportQueue);
   TViewerBacklog backlog(options.Limits.ViewerBacklog, options.Limits.ViewerBacklogBytes);
-  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, options.Limits, viewer, reports,
-                          backlog, UseColor(options.Color, STDOUT_FILENO));
+  TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles, std::move(aliases)},
+                          options.Limits, viewer, reports, backlog,
+                          UseColor(options.Color, STDOUT_FILENO));
   TDispatcherServer server(handler, options.Limits, viewer, reports, backlog);
-  const bool ready = OpenTcp(options, tcpFd, tcpPort, error) && server.Open(error) &&
-                     server.AddListener(local.Fd.Get(), true, error) &&
-                     (!tcpFd.Valid() || server.AddListener(tcpFd.Get(), false, error));
+  server.SetTcpFilter(options.AllowFrom);
   int status = 0;
-  if (ready) {
-    const std::string tcp = !tcpFd.Valid()
-                                ? std::string(" (TCP off)")
-                                : " and " + options.TcpAddress + " port " + std::to_string(tcpPort);
-    reports.Write("QMDispatcher: listening on " + socketPath + tcp + "\n");
+  if (Serve(server, listening, error)) {
+    reports.Write("QMDispatcher: listening on " + listening.Description + "\n");
+    if (listening.BeyondLoopback) {
+      reports.Write(
+          "QMDispatcher: warning: TCP listens beyond loopback and the protocol has no "
+          "authentication: every peer --allow-from admits may send messages and register "
+          "destinations" +
+          std::string(options.AllowFrom.Empty() ? " (none is listed, so only loopback peers link)"
+                                                : "") +
+          "\n");
+    }
     const int signal = server.Run();
     status = signal != 0 ? 0 : 1;
   } else {
     status = Fail(error);
   }
-  RemoveLocalListener(local);
+  RemoveLocalListener(listening.Own);
   return status;
 }
 
@@ -92,7 +147,8 @@ int Serve(const TDispatcherOptions& options) {
 int main(int argc, char** argv) {
   TDispatcherOptions options;
   std::string error;
-  if (!ParseDispatcherOptions(argc, argv, options, error)) {
+  TAliasTable aliases;
+  if (!LoadDispatcherConfiguration(argc, argv, options, aliases, error)) {
     std::fprintf(stderr, "QMDispatcher: %s\nTry 'QMDispatcher --help'.\n", error.c_str());
     return 2;
   }
@@ -101,5 +157,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   PrepareSignals();
-  return Serve(options);
+  return Serve(options, std::move(aliases));
 }

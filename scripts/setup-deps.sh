@@ -40,3 +40,11 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
   if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
   $SUDO localedef -i de_DE -f UTF-8 de_DE.UTF-8
 fi
+
+# The United States locale, for the texts the demo's examples show.
+if ! locale -a 2>/dev/null | grep -qix 'en_US.utf-\?8'; then
+  echo "setup-deps: generating the en_US.UTF-8 locale"
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  $SUDO localedef -i en_US -f UTF-8 en_US.UTF-8
+fi

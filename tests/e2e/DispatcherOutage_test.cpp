@@ -37,13 +37,6 @@ const Case kCases[] = {{"Local", Transport::Local}, {"Tcp", Transport::Tcp}};
 
 void PrintTo(const Case& C, std::ostream* Out) { *Out << C.Name; }
 
-std::vector<std::string> ReadLines(const std::string& Path) {
-  std::ifstream in(Path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 double Seconds(Clock::duration D) { return std::chrono::duration<double>(D).count(); }
 
 class DispatcherOutageTest : public ::testing::TestWithParam<Case> {
@@ -105,7 +98,7 @@ TEST_P(DispatcherOutageTest, FileDestinationKeepsEveryMessageAcrossARestart) {
   ASSERT_TRUE(dispatcher->WaitForViewer("Info: marker\n")) << dispatcher->Viewer();
   EXPECT_THAT(dispatcher->Viewer(), Not(HasSubstr("entry ")));
 
-  const std::vector<std::string> lines = ReadLines(folder_.Path() + "/app.qlog.jsonl");
+  const std::vector<std::string> lines = WaitForLines(folder_.Path() + "/app.qlog.jsonl", texts.size());
   ASSERT_EQ(lines.size(), texts.size());
   for (std::size_t i = 0; i < lines.size(); ++i)
     EXPECT_THAT(lines[i], HasSubstr("\"MsgText\":\"" + texts[i] + "\"")) << i;

@@ -159,7 +159,8 @@ TEST_F(QMDispatcherLimitsTest, RegistrationEndsWithTheLinkThatMadeIt) {
   EXPECT_TRUE(Served(Via::Tcp, "after the owner left"));
   EXPECT_EQ(sender.RoundTrip(protocol::kKindPlain, Packet(qmmInfo, "ID-X", "owner gone")), 1);
   ASSERT_TRUE(dispatcher->WaitForViewer("Info: owner gone\n"));
-  const std::string lines = ReadFile(file);
+  std::string lines;
+  for (const std::string& line : WaitForLines(file, 2)) lines += line + "\n";
   EXPECT_THAT(lines, HasSubstr("while owned"));
   EXPECT_THAT(lines, HasSubstr("still owned"));
   EXPECT_THAT(lines, Not(HasSubstr("owner gone")));

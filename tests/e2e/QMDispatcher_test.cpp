@@ -37,13 +37,6 @@ std::string RegexQuote(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 // A transport packet of a hand-made message.
 std::string Packet(std::int32_t Type, std::string_view DispatchID, std::string_view Text) {
   TQuillmarMessage msg;
@@ -148,7 +141,7 @@ TEST_F(QMDispatcherTest, FileDestinationGetsOneEscapedJsonObjectPerMessageAndNoV
 
   const std::string file = folder.Path() + "/logs/deep/app.qlog.jsonl";
   EXPECT_TRUE(dispatcher->WaitForReport("writing JSON lines to " + file)) << dispatcher->Reports();
-  const std::vector<std::string> lines = ReadLines(file);
+  const std::vector<std::string> lines = WaitForLines(file, 2);
   ASSERT_EQ(lines.size(), 2u);
   // The raw stamp and, beside it, the same moment as ISO 8601 local time.
   std::smatch stamp;
@@ -191,7 +184,7 @@ TEST_F(QMDispatcherTest, RegistrationRoutesItsDispatchIDUntilWithdrawn) {
 
   ASSERT_TRUE(dispatcher->WaitForViewer("Info: after withdrawal\n"));
   EXPECT_THAT(dispatcher->Viewer(), Not(HasSubstr("while registered")));
-  const std::vector<std::string> lines = ReadLines(file);
+  const std::vector<std::string> lines = WaitForLines(file, 1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], HasSubstr("\"MsgText\":\"while registered\""));
   // Neither control message is shown as a message.
@@ -235,7 +228,7 @@ TEST_F(QMDispatcherTest, FilePathsThatCouldLeadElsewhereAreRefused) {
     std::string Target;
   } cases[] = {{"File[Path=relative/app.log]", "relative/app.log"},
                {nullptr, sneaky},
-               {"File[Path=$(Logs)/app.log]", "$(Logs)/app.log"}};
+               {"File[Path=$(Elsewhere)/app.log]", "$(Elsewhere)/app.log"}};
   RawLink link = Link(Transport::Local);
   for (const auto& c : cases) {
     const std::string destination = c.Destination ? c.Destination : "File[Path=" + sneaky + "]";

@@ -9,14 +9,17 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "support/ChildProcess.h"
@@ -47,14 +50,21 @@ class DispatcherHarness {
  public:
   // Viewer Discard throws the viewer output away, for runs that send much.
   // Program names another QMDispatcher build (an older one, to compare).
+  // The configuration files of this machine and user are kept out: Env
+  // may name others (XDG_CONFIG_HOME, QUILLMAR_SYSCONFDIR).
   explicit DispatcherHarness(const std::string& Folder, std::vector<std::string> ExtraArgs = {},
                              ChildProcess::TOutput Viewer = ChildProcess::TOutput::Keep,
-                             const std::string& Program = QUILLMAR_DISPATCHER_BIN)
+                             const std::string& Program = QUILLMAR_DISPATCHER_BIN,
+                             std::vector<std::string> Env = {})
       : FSocketPath(Folder + "/dispatcher.sock") {
     std::vector<std::string> argv = {Program, "--socket", FSocketPath, "--tcp-port", "0"};
     argv.insert(argv.end(), ExtraArgs.begin(), ExtraArgs.end());
-    FProcess = std::make_unique<ChildProcess>(argv, std::string_view(),
-                                              std::vector<std::string>(), Viewer);
+    for (const char* name : {"XDG_CONFIG_HOME=", "QUILLMAR_SYSCONFDIR="}) {
+      const bool given = std::any_of(Env.begin(), Env.end(),
+                                     [&](const std::string& e) { return e.starts_with(name); });
+      if (!given) Env.push_back(name + Folder + "/no-config");
+    }
+    FProcess = std::make_unique<ChildProcess>(argv, std::string_view(), Env, Viewer);
     if (!FProcess->WaitFor(ChildProcess::Err, "listening on")) return;
     std::smatch m;
     const std::string err = FProcess->Text(ChildProcess::Err);
@@ -82,6 +92,20 @@ class DispatcherHarness {
   std::unique_ptr<ChildProcess> FProcess;
   std::uint16_t FPort = 0;
 };
+
+// The lines of a file once it holds at least Count of them (files are
+// written in batches), or what it holds after a few seconds.
+inline std::vector<std::string> WaitForLines(const std::string& Path, std::size_t Count) {
+  std::vector<std::string> lines;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    lines.clear();
+    std::ifstream in(Path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() >= Count) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return lines;
+}
 
 // A client link that writes raw bytes and reads raw replies, each read
 // bounded by a receive time-out.

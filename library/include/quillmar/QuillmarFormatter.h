@@ -202,8 +202,10 @@ using TQuillmarFormatterClass = const TQuillmarFormatterMeta*;
 template <class F>
 TQuillmarFormatterClass FormatterClass() noexcept {
   static_assert(std::is_base_of_v<TQuillmarFormatter, F> && std::is_default_constructible_v<F>);
+  // Names, not addresses: an ASan build cannot compare the addresses of
+  // functions with external linkage at compile time.
   static_assert(std::is_same_v<F, TQuillmarFormatter> ||
-                    &F::StaticClassName != &TQuillmarFormatter::StaticClassName,
+                    F::StaticClassName() != TQuillmarFormatter::StaticClassName(),
                 "declare the formatter class with QUILLMAR_FORMATTER_CLASS(Name)");
   static constexpr TQuillmarFormatterMeta kMeta{
       F::StaticClassName().data(), []() -> std::unique_ptr<TQuillmarFormatter> {

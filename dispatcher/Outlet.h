@@ -1,0 +1,86 @@
+// QMDispatcher: places messages go besides the viewer.
+//
+// Every destination kind that leaves the process (log files, other
+// dispatchers, UDP, HTTP endpoints, log collectors) is an outlet. The loop
+// hands each message to the outlets of its route, so an outlet must return
+// at once: it buffers, or queues for a thread of its own, and a slow disk or
+// an absent peer never holds up a sender. Outlets are shared through the
+// table below, so two registrations naming the same file or peer feed one
+// writer, and an outlet lives as long as some registration uses it; its
+// destructor hands on what it holds, bounded in time.
+//
+// Trouble is told through the reporter the outlet was made with, once per
+// kind of trouble rather than once per message, and only from the loop
+// thread: an outlet with a thread of its own keeps its notes until Tick.
+#pragma once
+
+#include <quillmar/QuillmarMessage.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillmar::dispatcher {
+
+using TOutletClock = std::chrono::steady_clock;
+using TReporter = std::function<void(std::string_view)>;
+
+class TOutlet {
+ public:
+  virtual ~TOutlet() = default;
+  // Msg is the decoded message; Packet its packet as it arrived, inflated.
+  virtual void Deliver(const TQuillmarMessage& Msg, std::string_view Packet) = 0;
+  // As Deliver, with the message's JSON line (FormatJsonLine) when some step
+  // made it already, else empty; an outlet that needs it fills it in for the
+  // next. The worker formats big messages off the loop this way.
+  virtual void DeliverPrepared(const TQuillmarMessage& Msg, std::string_view Packet,
+                               std::string& JsonLine) {
+    (void)JsonLine;
+    Deliver(Msg, Packet);
+  }
+  // Called from the loop at least every kOutletTick: flush buffers that are
+  // due, retry, pass on notes gathered by a thread.
+  virtual void Tick(TOutletClock::time_point Now) { (void)Now; }
+};
+
+inline constexpr std::chrono::milliseconds kOutletTick{100};
+
+class TOutletTable {
+ public:
+  explicit TOutletTable(TReporter Report) : FReport(std::move(Report)) {}
+
+  // The live outlet under Key, else the one Make(reporter) returns (which
+  // may be null when it cannot be made; it then reported why).
+  template <class Make>
+  std::shared_ptr<TOutlet> Get(const std::string& Key, Make&& MakeOutlet) {
+    auto& slot = FOutlets[Key];
+    if (auto live = slot.lock()) return live;
+    std::shared_ptr<TOutlet> made = MakeOutlet(FReport);
+    slot = made;
+    return made;
+  }
+
+  // Ticks every live outlet and forgets the ones no route uses any more.
+  void Tick(TOutletClock::time_point Now) {
+    for (auto it = FOutlets.begin(); it != FOutlets.end();) {
+      if (auto live = it->second.lock()) {
+        live->Tick(Now);
+        ++it;
+      } else {
+        it = FOutlets.erase(it);
+      }
+    }
+  }
+
+  bool Empty() const noexcept { return FOutlets.empty(); }
+  const TReporter& Reporter() const noexcept { return FReport; }
+
+ private:
+  TReporter FReport;
+  std::map<std::string, std::weak_ptr<TOutlet>> FOutlets;
+};
+
+}  // namespace quillmar::dispatcher
