@@ -1,21 +1,28 @@
 #include "MainForm.h"
 
+#include "CalculatorPanel.h"
+#include "DataSetModel.h"
 #include "DescriptionView.h"
 #include "PageControl.h"
 #include "SampleData.h"
+
+#include <quillmar/dbtools/QuillmarDBTools.h>
 
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace quillmar::demo {
 
-TfrmMain::TfrmMain(QWidget* Parent) : QWidget(Parent) {
+TfrmMain::TfrmMain(QWidget* Parent)
+    : QWidget(Parent), FCustomers(std::make_unique<dbtools::TClientDataSet>()) {
   setObjectName(QStringLiteral("frmMain"));
+  FCustomers->SetName("cdsCustomers");
   setWindowTitle(kMainCaption);
   QFont font(QStringLiteral("Verdana"));
   font.setPixelSize(11);
@@ -48,12 +55,33 @@ void TfrmMain::FormCreate() {
   pgcMain->SetTabSize(QSize(0, 0));
   pgcMain->SetTabSize(QSize(50, 24));
   pgcMain->setCurrentIndex(0);
-  // The sample player: added with the sample-type unit.
+  FPlayer = SamplePlayer();
   LoadDescriptions();
-  // The customers data set: opened with the data-set unit.
+  OpenCustomers();
   edtXmlData->setPlainText(ReadLines(kEmployeesFile).join(QLatin1Char('\n')));
   CreateLoggers();
+  // The calculator logs through qmCalculator, which exists only now.
+  AddCalculator();
 }
+
+void TfrmMain::OpenCustomers() {
+  try {
+    FCustomers->LoadFromFile("Customers.cds");
+  } catch (const std::exception& e) {
+    // The grid stays empty; the page says why and the program goes on.
+    grdCustomers->setToolTip(QString::fromUtf8(e.what()));
+    grdCustomers->setEnabled(false);
+  }
+  FCustomersModel->Reload();
+}
+
+void TfrmMain::AddCalculator() {
+  FCalculator = new TCalculatorPanel(*qmCalculator, this, FCalculatorPlace);
+  FCalculator->setObjectName(QStringLiteral("pnlCalculator"));
+  FCalculatorPlace->layout()->addWidget(FCalculator);
+}
+
+TCalculatorPanel& TfrmMain::CalculatorPanel() { return *FCalculator; }
 
 void TfrmMain::LoadDescriptions() {
   for (std::size_t i = 0; i < FDescriptions.size(); ++i)

@@ -32,6 +32,7 @@
 
 #include "BorderStyle.h"
 #include "DemoRegistry.h"
+#include "QMBaseballPlayer.h"
 
 class QCheckBox;
 class QColorDialog;
@@ -43,11 +44,19 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QStatusBar;
+class QTableView;
 class QTabWidget;
 class QTextEdit;
 
+// Only declared: moc does not read the library's headers.
+namespace quillmar::dbtools {
+class TClientDataSet;
+}
+
 namespace quillmar::demo {
 
+class TCalculatorPanel;
+class TDataSetModel;
 class TPageControl;
 struct TPageParts;
 
@@ -71,6 +80,9 @@ class TfrmMain : public QWidget {
   TQuillmarLogger& Calculator() { return *qmCalculator; }
   TQuillmarLogger& Orders() { return *qmOrders; }
   TPageControl& Pages() { return *pgcMain; }
+  const TBaseballPlayer& Player() const noexcept { return FPlayer; }
+  dbtools::TClientDataSet& Customers() { return *FCustomers; }
+  TCalculatorPanel& CalculatorPanel();
   // The scratch-pad counter, 0 until "Increment Counter" is first clicked.
   int Counter() const noexcept { return FCounter; }
   QColor Color() const;
@@ -130,7 +142,9 @@ class TfrmMain : public QWidget {
   void BuildScratchPad();
   void BuildDestinations();
   void LoadDescriptions();
+  void OpenCustomers();
   void CreateLoggers();
+  void AddCalculator();
 
   // The window's own values for the handlers.
   TRect BoundsRect() const;
@@ -157,11 +171,15 @@ class TfrmMain : public QWidget {
   QLineEdit* edtFilePath = nullptr;
   QLineEdit* edtFileName = nullptr;
   QLineEdit* edtHost = nullptr;
-  QWidget* FDataSetsPlace = nullptr;
+  QTableView* grdCustomers = nullptr;
   QWidget* FCalculatorPlace = nullptr;
+  TCalculatorPanel* FCalculator = nullptr;
 
   std::unique_ptr<TQuillmarLogger> qmCalculator;
   std::unique_ptr<TQuillmarLogger> qmOrders;
+  TBaseballPlayer FPlayer;
+  std::unique_ptr<dbtools::TClientDataSet> FCustomers;
+  std::unique_ptr<TDataSetModel> FCustomersModel;
   std::vector<std::unique_ptr<TQuillmarDestination>> FDestinations;
   int FCounter = 0;
   QString FLastError;

@@ -4,6 +4,8 @@
 #include "DemoRegistry.h"
 #include "SampleData.h"
 
+#include <quillmar/dbtools/QuillmarDBTools.h>
+
 #include <quillmar/rtl/DateTime.h>
 
 #include <QApplication>
@@ -130,7 +132,8 @@ void TfrmMain::btnCheckPointsClick() {
 
 void TfrmMain::btnDataSetsClick() {
   Quillmar->AddSeparator();
-  // The two data-set sends (105, 104) come with the data-set unit.
+  Quillmar->Send(qmmDataSetRecord, "Current Customer", FCustomers.get());
+  Quillmar->Send(qmmDataSet, "All Customers", FCustomers.get());
 }
 
 void TfrmMain::btnXmlClick() {
@@ -151,7 +154,8 @@ void TfrmMain::btnCustomDataClick() {
   Quillmar->AddSeparator();
   Quillmar->SendControls("frmMain Controls", qt::Reflect(this));
   Quillmar->SendComponents("frmMain Components", qt::Reflect(this));
-  // The two player sends (1001, 1002) come with the sample-type unit.
+  Quillmar->SendCustomData(qmmPlayerSummary, "Baseball Player: " + FPlayer.LastName, FPlayer);
+  Quillmar->SendCustomData(qmmPlayerDetails, "Baseball Player: " + FPlayer.LastName, FPlayer);
 }
 
 void TfrmMain::btnIncCounterClick() { Quillmar->Write("Counter", "Count", ++FCounter); }

@@ -5,6 +5,9 @@
 #include "PageParts.h"
 #include "SampleData.h"
 #include "StatusPanels.h"
+#include "DataSetModel.h"
+
+#include <quillmar/dbtools/QuillmarDBTools.h>
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -17,7 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QSlider>
+#include <QTableView>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -129,11 +134,18 @@ void TfrmMain::BuildCheckPoints() {
 
 void TfrmMain::BuildDataSets() {
   const TPageParts p = MakePage("tabDataSets", QStringLiteral("DataSets and Records"));
-  // The customers grid goes here once the data-set unit is in.
-  FDataSetsPlace = Named(new QWidget(p.Page), "grdCustomersPlace");
-  FDataSetsPlace->setLayout(new QVBoxLayout);
-  FDataSetsPlace->layout()->setContentsMargins(0, 0, 0, 0);
-  p.Middle->addWidget(FDataSetsPlace, 1);
+  FCustomersModel = std::make_unique<TDataSetModel>(*FCustomers);
+  grdCustomers = Named(new QTableView(p.Page), "grdCustomers");
+  grdCustomers->setModel(FCustomersModel.get());
+  grdCustomers->setSelectionBehavior(QAbstractItemView::SelectRows);
+  grdCustomers->setSelectionMode(QAbstractItemView::SingleSelection);
+  grdCustomers->verticalHeader()->setDefaultSectionSize(18);
+  // The selected row is the customer "Current Customer" sends.
+  connect(grdCustomers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& Current) {
+            if (Current.isValid()) Run([&] { FCustomers->SetRecNo(Current.row() + 1); });
+          });
+  p.Middle->addWidget(grdCustomers, 2);
   Wire(AddButton(p, "btnDataSets", QStringLiteral("Send")), &TfrmMain::btnDataSetsClick);
   AddPage(p, 8);
 }
@@ -162,7 +174,7 @@ void TfrmMain::BuildCustomData() {
 
 void TfrmMain::BuildMethodTracing() {
   const TPageParts p = MakePage("tabMethodTracing", QStringLiteral("Method Tracing & Categories"));
-  // The calculator goes here once its unit is in.
+  // The calculator comes once its logger exists (see FormCreate).
   FCalculatorPlace = Named(new QWidget(p.Page), "pnlCalculatorPlace");
   FCalculatorPlace->setLayout(new QVBoxLayout);
   FCalculatorPlace->layout()->setContentsMargins(0, 0, 0, 0);

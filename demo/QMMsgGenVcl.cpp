@@ -9,6 +9,7 @@
 #include "SelfCheck.h"
 
 #include <quillmar/VersionInfo.h>
+#include <quillmar/dbtools/QuillmarDBTools.h>
 #include <quillmar/qt/QuillmarQt.h>
 
 #include <QApplication>
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
               << "; pages show notices instead of their files\n";
   UseDemoMachineDatabase(QDir::currentPath());
 
+  quillmar::dbtools::RegisterDataSetFormatters();
+  RegisterPlayerFormatters();
   quillmar::qt::TQuillmarQt quillmarQt;
   QApplication::setWindowIcon(QIcon(kIconFile));
   TfrmMain window;

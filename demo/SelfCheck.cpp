@@ -51,7 +51,7 @@ std::vector<TStep> Steps() {
       {"tabDataSets", {"btnDataSets"}, {}},
       {"tabCustomInspectors2", {"btnXml"}, {}},
       {"tabCustomData", {"btnCustomData"}, {}},
-      {"tabMethodTracing", {}, {}},
+      {"tabMethodTracing", {"btn1", "btn2", "btnAdd", "btn7", "btnEquals", "btnClear"}, {}},
       {"tabScratchPad", {"btnIncCounter", "btnIncCounter", "btnIncCounter", "btnWriteBounds"}, MoveMouse},
       {"tabDestinations",
        {"optViewer", "btnSendSampleMessages", "optLogFile", "btnSendSampleMessages",

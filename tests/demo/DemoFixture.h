@@ -11,6 +11,7 @@
 #include "support/FakeDispatcher.h"
 
 #include <quillmar/QuillmarManager.h>
+#include <quillmar/dbtools/QuillmarDBTools.h>
 #include <quillmar/rtl/FormatSettings.h>
 
 #include <QAbstractButton>
@@ -63,6 +64,9 @@ class DemoWindow : public ::testing::Test {
     ASSERT_TRUE(QDir::setCurrent(QStringLiteral(QUILLMAR_DEMO_DATA_DIR)));
     QApplication::setWindowIcon(QIcon(QStringLiteral("MsgGen.png")));
     QuillmarManager->SetAppName("QMMsgGenVcl");
+    // As the program does at start-up.
+    dbtools::RegisterDataSetFormatters();
+    RegisterPlayerFormatters();
     char pattern[] = "/tmp/quillmar-demo-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     gFolder = pattern;

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QSlider>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -147,14 +149,43 @@ TEST_F(DemoWindow, XmlSendsTheFilesBothWaysAndTheMemo) {
   EXPECT_EQ(sent[2].Details(), sent[5].Details());
 }
 
-TEST_F(DemoWindow, CustomDataSendsTheWindowsTrees) {
+TEST_F(DemoWindow, CustomDataSendsTheWindowsTreesAndThePlayer) {
   const std::vector<TQuillmarMessage> sent = Click("btnCustomData");
   ExpectRows(sent, {{qmmSeparator, qmmText, ""},
                     {qmmInfo, qmmHierarchy, "frmMain Controls"},
-                    {qmmInfo, qmmHierarchy, "frmMain Components"}});
-  ASSERT_GE(sent.size(), 3u);
+                    {qmmInfo, qmmHierarchy, "frmMain Components"},
+                    {qmmInfo, qmmStockText, "Baseball Player: Whitlock"},
+                    {qmmInfo, qmmStockProperties, "Baseball Player: Whitlock"}});
+  ASSERT_EQ(sent.size(), 5u);
   EXPECT_THAT(sent[1].Details(), HasSubstr("btnCustomData: QPushButton"));
+  EXPECT_THAT(sent[3].Details(), HasSubstr("Salary: $2,400,000.00\r\n"));
   EXPECT_TRUE(Click("btnShowFormatter").empty());
+}
+
+TEST_F(DemoWindow, DataSetsSendsTheSelectedCustomerAndTheTable) {
+  auto* grid = Find<QTableView>("grdCustomers");
+  ASSERT_GE(grid->model()->rowCount(), 3);
+  EXPECT_EQ(grid->model()->rowCount(), Window().Customers().RecordCount());
+  grid->setCurrentIndex(grid->model()->index(2, 1));
+  const std::vector<TQuillmarMessage> sent = Click("btnDataSets");
+  ExpectRows(sent, {{qmmSeparator, qmmText, ""},
+                    {qmmInfo, qmmStockProperties, "Current Customer"},
+                    {qmmInfo, qmmTable, "All Customers"}});
+  ASSERT_EQ(sent.size(), 3u);
+  const std::string third = grid->model()->index(2, 1).data().toString().toStdString();
+  EXPECT_THAT(sent[1].Details(), HasSubstr("Company=" + third + "\r\n"));
+  EXPECT_EQ(std::count(sent[2].Details().begin(), sent[2].Details().end(), '\n'),
+            1 + grid->model()->rowCount());
+}
+
+TEST_F(DemoWindow, CalculatorTracesThroughTheWindowsCalculatorLogger) {
+  for (const char* button : {"btn1", "btn2", "btnAdd", "btn7"}) Press(button);
+  const std::vector<TQuillmarMessage> sent = Click("btnEquals");
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front().MsgType(), qmmEnterMethod);
+  EXPECT_EQ(sent.front().MsgText(), "TfrmMain( frmMain ).btnEqualsClick");
+  EXPECT_EQ(sent.front().Category(), "Calculator");
+  EXPECT_EQ(Find<QLineEdit>("edtFormula")->text(), "19");
 }
 
 TEST_F(DemoWindow, ScratchPadWritesCounterBoundsMouseAndTrackBar) {

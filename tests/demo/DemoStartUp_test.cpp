@@ -2,6 +2,8 @@
 // opening it sends nothing.
 #include "DemoFixture.h"
 
+#include <quillmar/dbtools/QuillmarDBTools.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,6 +28,8 @@ TEST_F(DemoWindow, OpensAtTheTopLeftWithTheWelcomePageAndSendsNothing) {
   EXPECT_EQ(Window().Pages().currentWidget()->objectName(), "tabWelcome");
   EXPECT_EQ(Window().Pages().TabSize(), QSize(50, 24));
   EXPECT_EQ(Window().Pages().tabBar()->tabRect(1).size(), QSize(50, 24));
+  EXPECT_EQ(Window().Player().LastName, "Whitlock");
+  EXPECT_EQ(Window().Customers().RecNo(), 1);
   EXPECT_TRUE(AllFrames().empty());
 }
 
@@ -136,6 +140,8 @@ TEST_F(DemoWindow, MissingOrMalformedFilesLeaveNoticesAndTheWindowOpens) {
             "No description: Win32.rtf could not be read (No such file or directory).");
   EXPECT_EQ(bare.findChild<QListWidget*>("lstSongs")->count(), 0);
   EXPECT_TRUE(bare.findChild<QPlainTextEdit*>("edtXmlData")->toPlainText().isEmpty());
+  EXPECT_EQ(bare.Customers().RecordCount(), 0);
+  EXPECT_FALSE(bare.findChild<QWidget*>("grdCustomers")->isEnabled());
   EXPECT_EQ(bare.Pages().count(), 12);
 }
 
