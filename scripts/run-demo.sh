@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Builds QMDispatcher, qmsend and QMViewer, starts the dispatcher on a
-# private socket and TCP port and, when there is a display, the viewer
-# subscribed to it; sends a few messages with qmsend and shows what arrived.
-# With a viewer open, the dispatcher runs until the viewer's window closes.
+# Builds QMDispatcher, qmsend, QMViewer and the message generator
+# QMMsgGenVcl, starts the dispatcher on a private socket and TCP port and,
+# when there is a display, the viewer subscribed to it; sends a few messages
+# with qmsend and shows what arrived; then opens the message generator's
+# window. Closing that window stops the viewer and the dispatcher.
+# Without a display the generator cannot open its window: the script says
+# so and runs its self-check instead, which presses every page's buttons in
+# order against the dispatcher and fails when a page failed.
 #
-# Usage: scripts/run-demo.sh [--port N] [--no-viewer]
-#   --port N     TCP port for the dispatcher (also QUILLMAR_DEMO_PORT);
-#                default: a free port chosen by the system
-#   --no-viewer  do not open QMViewer, even with a display
+# Usage: scripts/run-demo.sh [--port N] [--no-viewer] [--self-check]
+#   --port N       TCP port for the dispatcher (also QUILLMAR_DEMO_PORT);
+#                  default: a free port chosen by the system
+#   --no-viewer    do not open QMViewer, even with a display
+#   --self-check   run the generator's self-check even with a display
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 port="${QUILLMAR_DEMO_PORT:-0}"
 want_viewer=1
+self_check=0
 while [[ $# -gt 0 ]]; do
   if [[ $1 == --port && -n ${2:-} ]]; then
     port="$2"
@@ -20,8 +26,11 @@ while [[ $# -gt 0 ]]; do
   elif [[ $1 == --no-viewer ]]; then
     want_viewer=0
     shift
+  elif [[ $1 == --self-check ]]; then
+    self_check=1
+    shift
   else
-    echo "usage: scripts/run-demo.sh [--port N] [--no-viewer]" >&2
+    echo "usage: scripts/run-demo.sh [--port N] [--no-viewer] [--self-check]" >&2
     exit 2
   fi
 done
@@ -29,11 +38,12 @@ done
 # in the terminal.
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   want_viewer=0
+  self_check=1
 fi
 
 scripts/setup-deps.sh
 cmake --preset default >/dev/null
-targets=(QMDispatcher qmsend)
+targets=(QMDispatcher qmsend QMMsgGenVcl)
 if [[ $want_viewer == 1 ]]; then targets+=(QMViewer); fi
 cmake --build --preset default --target "${targets[@]}" -j "$(nproc)"
 
@@ -86,7 +96,7 @@ if [[ $want_viewer == 1 ]]; then
     >"$work/qmviewer.txt" 2>&1 &
   viewer_pid=$!
   sleep 1
-  echo "QMViewer is open (process $viewer_pid); close its window to end the demo."
+  echo "QMViewer is open (process $viewer_pid); it closes with the message generator."
 else
   echo "No display (or --no-viewer): QMViewer not opened. With a display, run"
   echo "  build/default/viewer/QMViewer"
@@ -130,11 +140,38 @@ echo
 echo "== QMDispatcher's notes (standard error) =="
 tail -n +2 "$work/dispatcher.txt"
 
-if [[ -n $viewer_pid ]]; then
+echo
+generator="$bin/demo/QMMsgGenVcl"
+generator_status=0
+if [[ $self_check == 1 ]]; then
+  if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
+    echo "== No display: the message generator cannot open its window =="
+  else
+    echo "== The message generator's self-check =="
+  fi
+  echo "Running QMMsgGenVcl --self-check instead: every page's buttons, in order."
+  shown_before="$(wc -l <"$work/viewer.txt")"
+  self_check_cmd=(env QT_QPA_PLATFORM=offscreen "$generator" --self-check --log-folder "$work/logs")
+  # The Win32 page writes its settings to dconf before it reports them,
+  # through the dconf service on a session bus. Without one, a private bus
+  # serves a private database under the demo's folder; the user's own
+  # settings are never touched.
+  if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]] && command -v dbus-run-session >/dev/null; then
+    self_check_cmd=(env XDG_CONFIG_HOME="$work/config" dbus-run-session -- "${self_check_cmd[@]}")
+  fi
+  "${self_check_cmd[@]}" 2>"$work/generator.txt" || generator_status=$?
   echo
-  echo "Waiting for the QMViewer window to close..."
-  wait "$viewer_pid" || true
-  viewer_pid=""
+  echo "== What the self-check sent, as QMDispatcher's viewer showed it (the first 40 lines) =="
+  sed -n "$((shown_before + 1)),$((shown_before + 40))p" "$work/viewer.txt"
+else
+  echo "== The message generator =="
+  echo "QMMsgGenVcl is open; every button sends its messages to QMDispatcher."
+  echo "Close its window to end the demo."
+  "$generator" 2>"$work/generator.txt" || generator_status=$?
+fi
+if [[ $generator_status != 0 ]]; then
+  echo "QMMsgGenVcl ended with status $generator_status:" >&2
+  tail -n 20 "$work/generator.txt" >&2
 fi
 stop_dispatcher
 echo
@@ -143,3 +180,4 @@ if [[ -e $QUILLMAR_DISPATCHER_SOCKET ]]; then
   exit 1
 fi
 echo "QMDispatcher stopped on SIGTERM and removed its socket."
+exit "$generator_status"

@@ -12,6 +12,7 @@ packages=(
   libpng-dev libdconf-dev dconf-cli libsqlite3-dev libpugixml-dev libxcb1-dev
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
   xvfb xauth rsyslog libcurl4-openssl-dev
+  dconf-service dbus-daemon
 )
 
 missing=()
