@@ -1,6 +1,7 @@
 // Cost of the runtime layer's text building against snprintf, same binary.
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/Format.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,5 @@
 #include <quillmar/rtl/Component.h>
+#include <quillmar/rtl/Published.h>
 #include <quillmar/rtl/StrUtils.h>
 
 #include <algorithm>

@@ -1,4 +1,5 @@
 #include <quillmar/rtl/Controls.h>
+#include <quillmar/rtl/Published.h>
 #include <quillmar/rtl/StrUtils.h>
 
 #include <algorithm>

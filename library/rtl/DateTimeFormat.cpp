@@ -1,4 +1,5 @@
 #include <quillmar/rtl/DateTime.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include "DateTimeCore.h"
 #include "FormatNumber.h"

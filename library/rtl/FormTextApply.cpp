@@ -4,6 +4,7 @@
 
 #include <quillmar/rtl/Colors.h>
 #include <quillmar/rtl/Controls.h>
+#include <quillmar/rtl/Published.h>
 
 #include <limits>
 #include <string>

@@ -3,6 +3,8 @@
 
 #include "DateTimeCore.h"
 
+#include <quillmar/rtl/FormatSettings.h>
+
 #include <algorithm>
 #include <charconv>
 #include <climits>

@@ -1,6 +1,7 @@
 #include "VariantInternal.h"
 
 #include <quillmar/rtl/Convert.h>
+#include <quillmar/rtl/FormatSettings.h>
 #include <quillmar/rtl/StrUtils.h>
 
 #include <cfloat>

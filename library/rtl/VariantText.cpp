@@ -2,6 +2,7 @@
 
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/Format.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <charconv>
 #include <iterator>

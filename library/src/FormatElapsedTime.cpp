@@ -3,6 +3,7 @@
 // less, as a floating-point quotient truncated would.
 #include <quillmar/QuillmarProfiling.h>
 #include <quillmar/rtl/Format.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <charconv>
 #include <cstdint>

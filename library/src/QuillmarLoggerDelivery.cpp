@@ -11,6 +11,7 @@
 // SetEnabled overrides any of them, and no move is made from a state the
 // application set meanwhile.
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarPlatform.h>
 
 #include <chrono>
 #include <string>

@@ -1,9 +1,12 @@
 // The README's usage example, built against the installed package. With no
 // dispatcher reachable every send gives 0 and the loggers switch off.
 #include <quillmar/QuillmarLogging.h>
+#include <quillmar/rtl/Graphics.h>
+#include <quillmar/rtl/Published.h>
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace quillmar;

@@ -1,5 +1,6 @@
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/Exceptions.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // Files, streams and memory as text lines and hex dumps, checked on the
 // message the dispatcher gets.
+#include <quillmar/rtl/Streams.h>
 #include <quillmar/rtl/Strings.h>
 
 #include <algorithm>

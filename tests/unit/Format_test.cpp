@@ -1,5 +1,6 @@
 #include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/Format.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <gtest/gtest.h>
 

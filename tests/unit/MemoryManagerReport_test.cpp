@@ -4,6 +4,7 @@
 #include "support/SendFixture.h"
 
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 // what arrives, what is lost, and what reaches the system log.
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarManager.h>
+#include <quillmar/QuillmarPlatform.h>
 #include <quillmar/QuillmarTransports.h>
 
 #include "support/FakeDispatcher.h"

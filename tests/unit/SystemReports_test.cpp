@@ -5,6 +5,8 @@
 
 #include <quillmar/DisplayInfo.h>
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarPlatform.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

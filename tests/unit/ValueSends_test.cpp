@@ -5,6 +5,7 @@
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/Exceptions.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <gtest/gtest.h>
 

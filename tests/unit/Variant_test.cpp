@@ -1,4 +1,5 @@
 #include <quillmar/rtl/DateTime.h>
+#include <quillmar/rtl/FormatSettings.h>
 #include <quillmar/rtl/Variant.h>
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #pragma once
 
 #include <quillmar/QuillmarConnection.h>
+#include <quillmar/rtl/UniquePtr.h>
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 namespace quillmar {

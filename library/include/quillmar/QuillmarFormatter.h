@@ -29,9 +29,9 @@
 #include <quillmar/rtl/Strings.h>
 #include <quillmar/rtl/Types.h>
 #include <quillmar/logger/SendTraits.h>
+#include <quillmar/rtl/UniquePtr.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>

@@ -37,26 +37,21 @@
 #include <quillmar/QuillmarFormatter.h>
 #include <quillmar/QuillmarManager.h>
 #include <quillmar/QuillmarMessage.h>
-#include <quillmar/QuillmarPlatform.h>
 #include <quillmar/Images.h>
 #include <quillmar/ProfilingHandles.h>
 #include <quillmar/RegistryKeys.h>
 #include <quillmar/logger/SendTraits.h>
 #include <quillmar/rtl/Callback.h>
-#include <quillmar/rtl/Collection.h>
 #include <quillmar/rtl/Component.h>
-#include <quillmar/rtl/Controls.h>
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/DynArray.h>
 #include <quillmar/rtl/Format.h>
 #include <quillmar/rtl/Keys.h>
 #include <quillmar/rtl/Lock.h>
-#include <quillmar/rtl/Published.h>
-#include <quillmar/rtl/Reflection.h>
-#include <quillmar/rtl/Streams.h>
 #include <quillmar/rtl/Strings.h>
 #include <quillmar/rtl/TypeInfo.h>
 #include <quillmar/rtl/Types.h>
+#include <quillmar/rtl/UniquePtr.h>
 #include <quillmar/rtl/Variant.h>
 
 #include <fmt/core.h>
@@ -67,7 +62,6 @@
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,6 +73,16 @@ namespace quillmar {
 
 class TQuillmarDestination;
 class TQuillmarLogger;
+
+// Objects that only some sends take, defined in their own headers: a
+// caller holding one has included its header already.
+class TCollection;  // quillmar/rtl/Collection.h
+class TControl;     // quillmar/rtl/Controls.h
+class TStream;      // quillmar/rtl/Streams.h
+struct TReflected;  // quillmar/rtl/Reflection.h
+// The system log behind LogEvent (quillmar/QuillmarPlatform.h).
+class TQMEventLog;
+enum TQMEventLogEntryType : int;
 
 // The copy of a message offered to an OnSendMsg handler. Changing it does
 // not change the message that is sent. MsgType and MsgContent are as the
@@ -445,17 +449,28 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
         SetType(std::string_view(Name.data(), Name.size()), TypeInfo<E>());
   };
 
-  // ObjectSends. A null view is a missing object.
+  // ObjectSends. A null view is a missing object. The forms for our own
+  // objects reflect them out of line, so that this header needs neither the
+  // reflection interface nor the classes' definitions.
   void SendObjectValue(std::int32_t MsgType, std::string_view Msg, const TReflected& Obj);
+  void SendObjectValue(std::int32_t MsgType, std::string_view Msg, const TObject* Obj);
   void SendCollectionValue(std::int32_t MsgType, std::string_view Msg,
                            const TReflected& Collection);
+  void SendCollectionValue(std::int32_t MsgType, std::string_view Msg,
+                           const TCollection* Collection);
   void SendPropertyValue(std::int32_t MsgType, std::string_view Msg, const TReflected& Obj,
                          std::string_view PropName);
+  void SendPropertyValue(std::int32_t MsgType, std::string_view Msg, const TObject* Obj,
+                         std::string_view PropName);
   void SendComponentText(std::string_view Msg, const TReflected& Component);
+  void SendComponentText(std::string_view Msg, const TComponent* Component);
   void SendControlTree(std::int32_t MsgType, std::string_view Msg, const TReflected& Control);
+  void SendControlTree(std::int32_t MsgType, std::string_view Msg, const TControl* Control);
   void SendComponentTree(std::int32_t MsgType, std::string_view Msg,
                          const TReflected& Component);
+  void SendComponentTree(std::int32_t MsgType, std::string_view Msg, const TComponent* Component);
   void SendParentChain(std::int32_t MsgType, std::string_view Msg, const TReflected& Control);
+  void SendParentChain(std::int32_t MsgType, std::string_view Msg, const TControl* Control);
   // An object sent with a custom code (above 100): the custom-data send's
   // business.
   void SendObjectAsCustomData(std::int32_t Code, std::string_view Msg, const TReflected& Obj);

@@ -12,9 +12,20 @@
 //
 // The manager (QuillmarManager.h), the loggers (QuillmarLogger.h), their
 // destinations (QuillmarDestination.h), the connection they share
-// (QuillmarConnection.h), and the colours, dates and conversions the sends
-// take. The transports (QuillmarTransports.h) are for code that builds a
-// connection of its own.
+// (QuillmarConnection.h), and what the sends take: colours and RGB, dates
+// and Now, the conversions, Variant, images, key states, enumeration and
+// set descriptors.
+//
+// Kept out, because every file that logs pays for what is in here, and
+// included by the code that needs it:
+//   QuillmarTransports.h      building a connection of one's own
+//   QuillmarPlatform.h        configuration, names, the system log
+//   rtl/Published.h           defining published classes, Reflect()
+//   rtl/Reflection.h          reflected views (TReflected, IReflector)
+//   rtl/FormText.h, Filer.h   components as form text
+//   rtl/Collection.h, Controls.h, Graphics.h, Streams.h
+//                             collections, controls, fonts, streams
+//   rtl/FormatSettings.h      reading or changing the locale conventions
 #pragma once
 
 #include <quillmar/QuillmarConnection.h>
@@ -25,4 +36,3 @@
 #include <quillmar/rtl/Colors.h>
 #include <quillmar/rtl/Convert.h>
 #include <quillmar/rtl/DateTime.h>
-#include <quillmar/rtl/Graphics.h>

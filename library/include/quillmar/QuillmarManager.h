@@ -35,6 +35,7 @@
 #include <quillmar/QuillmarFormatter.h>
 #include <quillmar/rtl/Object.h>
 #include <quillmar/rtl/Types.h>
+#include <quillmar/rtl/UniquePtr.h>
 
 #include <atomic>
 // Only the durations: with libstdc++, <chrono> adds calendars, time zones
@@ -45,7 +46,6 @@
 #include <chrono>
 #endif
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 

@@ -81,7 +81,7 @@ std::string GetDispatcherLogPath();
 
 // The kind of an entry; written as the system log's priorities info,
 // warning and err.
-enum TQMEventLogEntryType { etInfo, etWarning, etError };
+enum TQMEventLogEntryType : int { etInfo, etWarning, etError };
 
 // Raised by TQMEventLog when its source cannot be registered.
 QUILLMAR_DECLARE_EXCEPTION(EQMEventLogException, Exception);

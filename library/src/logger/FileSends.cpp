@@ -5,6 +5,7 @@
 #include "HexDump.h"
 
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/rtl/Streams.h>
 
 #include <algorithm>
 #include <filesystem>

@@ -1,5 +1,6 @@
 // The allocator's state as a table: size classes, medium, large, overall.
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include "ReportNumbers.h"
 #include "platform/SystemFacts.h"

@@ -3,7 +3,9 @@
 #include "logger/ObjectProperties.h"
 
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/rtl/Collection.h>
 #include <quillmar/rtl/FormText.h>
+#include <quillmar/rtl/Published.h>
 
 #include <string>
 #include <vector>
@@ -144,6 +146,26 @@ void TQuillmarLogger::SendComponentText(std::string_view Msg, const TReflected& 
   }
   const std::vector<std::string> lines = ComponentToText(Component);
   SendLines(qmmInfo, qmmComponentAsText, Msg, lines, Component.ClassName());
+}
+
+// The forms for our own objects: the header leaves reflecting them to here.
+void TQuillmarLogger::SendObjectValue(std::int32_t MsgType, std::string_view Msg,
+                                      const TObject* Obj) {
+  SendObjectValue(MsgType, Msg, Reflect(Obj));
+}
+
+void TQuillmarLogger::SendCollectionValue(std::int32_t MsgType, std::string_view Msg,
+                                          const TCollection* Collection) {
+  SendCollectionValue(MsgType, Msg, Reflect(Collection));
+}
+
+void TQuillmarLogger::SendPropertyValue(std::int32_t MsgType, std::string_view Msg,
+                                        const TObject* Obj, std::string_view PropName) {
+  SendPropertyValue(MsgType, Msg, Reflect(Obj), PropName);
+}
+
+void TQuillmarLogger::SendComponentText(std::string_view Msg, const TComponent* Component) {
+  SendComponentText(Msg, Reflect(Component));
 }
 
 }  // namespace quillmar

@@ -2,6 +2,8 @@
 #include "QuillmarSendText.h"
 
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/rtl/Controls.h>
+#include <quillmar/rtl/Published.h>
 
 #include <string>
 #include <vector>
@@ -93,6 +95,21 @@ void TQuillmarLogger::SendParentChain(std::int32_t MsgType, std::string_view Msg
   for (auto it = chain.rbegin(); it != chain.rend(); ++it, ++depth)
     AppendNode(details.Text(), depth, it->Reflector->ComponentName(it->Object), it->ClassName());
   InternalSend(MsgType, qmmHierarchy, Msg, details.Text(), "Parents");
+}
+
+void TQuillmarLogger::SendControlTree(std::int32_t MsgType, std::string_view Msg,
+                                      const TControl* Control) {
+  SendControlTree(MsgType, Msg, Reflect(Control));
+}
+
+void TQuillmarLogger::SendComponentTree(std::int32_t MsgType, std::string_view Msg,
+                                        const TComponent* Component) {
+  SendComponentTree(MsgType, Msg, Reflect(Component));
+}
+
+void TQuillmarLogger::SendParentChain(std::int32_t MsgType, std::string_view Msg,
+                                      const TControl* Control) {
+  SendParentChain(MsgType, Msg, Reflect(Control));
 }
 
 }  // namespace quillmar

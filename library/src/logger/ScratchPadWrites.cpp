@@ -7,6 +7,7 @@
 #include <quillmar/rtl/Colors.h>
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/Exceptions.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include <string>
 

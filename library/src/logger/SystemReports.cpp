@@ -1,6 +1,8 @@
 // System information, memory status and system error texts.
 #include <quillmar/DisplayInfo.h>
 #include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarPlatform.h>
+#include <quillmar/rtl/FormatSettings.h>
 
 #include "QuillmarSendText.h"
 #include "ReportNumbers.h"

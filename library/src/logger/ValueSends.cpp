@@ -8,6 +8,7 @@
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/Exceptions.h>
+#include <quillmar/rtl/FormatSettings.h>
 #include <quillmar/rtl/Unicode.h>
 
 #include <string>

@@ -21,6 +21,15 @@ inline constexpr bool kSendCharType =
     std::is_same_v<T, bool> || std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
     std::is_same_v<T, char8_t> || std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
 
+// The size of an integer type, 0 for any other type. The sends' overloads
+// are tried against every argument, an incomplete class's among them,
+// whose size must not be asked.
+template <class T>
+inline constexpr std::size_t kIntegerSize = 0;
+template <class T>
+  requires std::is_integral_v<T>
+inline constexpr std::size_t kIntegerSize<T> = sizeof(T);
+
 // Integer and Int64: every signed integer type.
 template <class T>
 inline constexpr bool kSendSigned =
@@ -29,7 +38,7 @@ inline constexpr bool kSendSigned =
 // Word: the unsigned integer types below 32 bits, sent in signed decimal.
 template <class T>
 inline constexpr bool kSendWord =
-    std::is_integral_v<T> && std::is_unsigned_v<T> && !kSendCharType<T> && sizeof(T) < 4;
+    std::is_integral_v<T> && std::is_unsigned_v<T> && !kSendCharType<T> && kIntegerSize<T> < 4;
 
 // Cardinal: the 32-bit unsigned type.
 template <class T>
@@ -39,7 +48,7 @@ inline constexpr bool kSendCardinal = std::is_same_v<T, std::uint32_t>;
 // long), sent as the Cardinal is but 64 bits wide.
 template <class T>
 inline constexpr bool kSendUnsigned64 =
-    std::is_integral_v<T> && std::is_unsigned_v<T> && !kSendCharType<T> && sizeof(T) == 8;
+    std::is_integral_v<T> && std::is_unsigned_v<T> && !kSendCharType<T> && kIntegerSize<T> == 8;
 
 // Every integer the Send of an integer (and SendIf) takes.
 template <class T>
@@ -57,6 +66,6 @@ inline constexpr bool kSendWideText = std::is_same_v<P, const char16_t*> ||
 template <class T>
 inline constexpr bool kWriteInteger =
     std::is_integral_v<T> && !kSendCharType<T> &&
-    (std::is_signed_v<T> || sizeof(T) <= sizeof(std::uint32_t));
+    (std::is_signed_v<T> || kIntegerSize<T> <= sizeof(std::uint32_t));
 
 }  // namespace quillmar::detail

@@ -9,7 +9,8 @@
 // empty callback. Copies copy the callable. Call only a callback that is set.
 #pragma once
 
-#include <memory>
+#include <quillmar/rtl/UniquePtr.h>
+
 #include <type_traits>
 #include <utility>
 

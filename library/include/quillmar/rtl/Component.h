@@ -14,7 +14,6 @@
 
 #include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/Persistent.h>
-#include <quillmar/rtl/Published.h>
 
 #include <cstdint>
 #include <string>

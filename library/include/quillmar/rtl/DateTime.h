@@ -12,7 +12,6 @@
 // All functions are thread-safe.
 #pragma once
 
-#include <quillmar/rtl/FormatSettings.h>
 #include <quillmar/rtl/Types.h>
 
 #include <cstdint>
@@ -20,6 +19,8 @@
 #include <string_view>
 
 namespace quillmar {
+
+struct TFormatSettings;  // quillmar/rtl/FormatSettings.h
 
 bool IsLeapYear(int Year) noexcept;
 

@@ -42,6 +42,7 @@
 
 #include <quillmar/rtl/Component.h>
 #include <quillmar/rtl/Filer.h>
+#include <quillmar/rtl/Published.h>
 #include <quillmar/rtl/Reflection.h>
 
 #include <memory>

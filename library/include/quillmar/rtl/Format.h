@@ -42,7 +42,6 @@
 // missing argument raise EConvertError.
 #pragma once
 
-#include <quillmar/rtl/FormatSettings.h>
 #include <quillmar/rtl/Types.h>
 
 #include <cstddef>
@@ -54,6 +53,8 @@
 #include <type_traits>
 
 namespace quillmar {
+
+struct TFormatSettings;  // quillmar/rtl/FormatSettings.h
 
 // One tagged argument. Constructors are implicit so argument lists read
 // naturally; a string argument is held as a view and must outlive the

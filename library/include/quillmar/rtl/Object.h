@@ -30,4 +30,13 @@ class TObject {
   static constexpr std::string_view StaticClassName() noexcept { return #Name; } \
   const char* ClassName() const noexcept override { return #Name; }
 
+// In the class body of a class that publishes properties: its name and its
+// published-property table, whose definition (QUILLMAR_PUBLISHED) is the
+// business of quillmar/rtl/Published.h. Declaring it needs nothing more,
+// so a header can declare a published class without that weight.
+#define QUILLMAR_PUBLISHED_CLASS(Name)                              \
+  QUILLMAR_CLASS_NAME(Name)                                         \
+  static const ::quillmar::TClassInfo& StaticClassInfo() noexcept; \
+  const ::quillmar::TClassInfo* ClassInfo() const noexcept override { return &StaticClassInfo(); }
+
 }  // namespace quillmar

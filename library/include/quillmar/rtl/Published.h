@@ -290,12 +290,6 @@ consteval auto ParentInfo() -> const TClassInfo* (*)() {
 }  // namespace detail
 }  // namespace quillmar
 
-// In the class body: the class's name and its published-property table.
-#define QUILLMAR_PUBLISHED_CLASS(Name)                              \
-  QUILLMAR_CLASS_NAME(Name)                                         \
-  static const ::quillmar::TClassInfo& StaticClassInfo() noexcept; \
-  const ::quillmar::TClassInfo* ClassInfo() const noexcept override { return &StaticClassInfo(); }
-
 // In one source file: the table of Class, derived from Base, one
 // QUILLMAR_PROPERTY... line per property (no commas between them).
 #define QUILLMAR_PUBLISHED(Class, Base, ...)                                                \

@@ -18,17 +18,18 @@
 #pragma once
 
 #include <quillmar/rtl/Exceptions.h>
-#include <quillmar/rtl/FormatSettings.h>
 #include <quillmar/rtl/Types.h>
+#include <quillmar/rtl/UniquePtr.h>
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 namespace quillmar {
+
+struct TFormatSettings;  // quillmar/rtl/FormatSettings.h
 
 using TVarType = std::uint16_t;
 
