@@ -92,7 +92,11 @@ std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t Ms
   }
   TQuillmarManager& manager = detail::Manager();
 
-  TQuillmarMessage msg;
+  // One record per thread, cleared rather than made afresh, so that a warm
+  // send reuses its buffers; tInSend keeps it to one send at a time.
+  thread_local TQuillmarMessage tMessage;
+  TQuillmarMessage& msg = tMessage;
+  msg.Clear();
   const TTimeStamp stamp = manager.GetTimeStamp();
   bool handled = true;
   if (DoSendMsg(MsgType, MsgContent, Msg, Details, TypeName, stamp, handled) && handled) return 0;
