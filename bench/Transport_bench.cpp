@@ -207,11 +207,14 @@ void Paired(benchmark::State& state, int Fd, TQuillmarLogger& Logger) {
   sendNs.reserve(static_cast<std::size_t>(state.max_iterations));
   const detail::SysCalls previous = detail::SetSysCalls(CountingSysCalls());
   gSysCallCounts = {};
+  std::uint64_t allocations = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     ok = ok && PingPong(Fd, frames.Message);
     const auto t1 = Clock::now();
+    const std::uint64_t before = bench::AllocationCount();
     Logger.SendNote(kNote);
+    allocations += bench::AllocationCount() - before;
     const auto t2 = Clock::now();
     if (!ok || !Logger.Enabled()) break;
     floorNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
@@ -226,6 +229,7 @@ void Paired(benchmark::State& state, int Fd, TQuillmarLogger& Logger) {
   };
   state.counters["syscalls/send"] = perSend(counts.Calls);
   state.counters["eagain/send"] = perSend(counts.WouldBlock);
+  state.counters["allocs/send"] = perSend(allocations);
   const double floorMedian = Median(floorNs), sendMedian = Median(sendNs);
   state.counters["floor_us"] = floorMedian / 1000;
   state.counters["send_us"] = sendMedian / 1000;
@@ -254,15 +258,15 @@ const double* Counter(const bench::TFigure* Figure, const char* Name) {
 }
 
 void PrintSummary(const bench::TSummaryReporter& r) {
-  constexpr double kTarget = 1.5;
+  constexpr double kTarget = 1.05;
   std::printf(
-      "\nus per message; target: send within %.1fx of its floor. \"paired\" alternates floor and"
+      "\nus per message; target: send within %.2fx of its floor. \"paired\" alternates floor and"
       " send\nmessage by message (medians), the verdict; \"separate\" is the two benchmarks run"
       " one\nafter the other (median of repetitions), open to the machine's drift.\n",
       kTarget);
-  std::printf("%-9s %8s %8s %7s %13s  %8s %8s %7s\n", "transport", "floor", "send", "ratio",
-              "syscalls/send", "floor", "send", "ratio");
-  std::printf("%-9s %-40s  %s\n", "", "---------------- paired ----------------",
+  std::printf("%-9s %8s %8s %7s %13s %11s  %8s %8s %7s\n", "transport", "floor", "send", "ratio",
+              "syscalls/send", "allocs/send", "floor", "send", "ratio");
+  std::printf("%-9s %-52s  %s\n", "", "---------------------- paired ----------------------",
               "------- separate -------");
   struct TRow {
     const char* Label;
@@ -280,11 +284,12 @@ void PrintSummary(const bench::TSummaryReporter& r) {
     if (floor) floorUs = floor->RealNs / 1000;
     if (send) sendUs = send->RealNs / 1000;
     if (floor && send && floorUs > 0) separate = sendUs / floorUs;
-    std::printf("%-9s %8s %8s %7s %13s  %8s %8s %7s %s\n", row.Label,
+    std::printf("%-9s %8s %8s %7s %13s %11s  %8s %8s %7s %s\n", row.Label,
                 bench::FormatFigure(Counter(paired, "floor_us")).c_str(),
                 bench::FormatFigure(Counter(paired, "send_us")).c_str(),
                 bench::FormatFigure(ratio, "%.2fx").c_str(),
                 bench::FormatFigure(Counter(paired, "syscalls/send"), "%.2f").c_str(),
+                bench::FormatFigure(Counter(paired, "allocs/send"), "%.2f").c_str(),
                 bench::FormatFigure(floor ? &floorUs : nullptr).c_str(),
                 bench::FormatFigure(send ? &sendUs : nullptr).c_str(),
                 bench::FormatFigure(separate > 0 ? &separate : nullptr, "%.2fx").c_str(),

@@ -63,7 +63,8 @@ int Serve(const TDispatcherOptions& options) {
   if (!OpenLocalListener(socketPath, local, error)) return Fail(error);
   detail::TUniqueFd tcpFd;
   std::uint16_t tcpPort = 0;
-  TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue);
+  // The view is written once per turn of the event loop, whatever came.
+  TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue, /*Buffered=*/true);
   TConsoleWriter reports(STDERR_FILENO, kReportQueue);
   TViewerBacklog backlog(options.Limits.ViewerBacklog, options.Limits.ViewerBacklogBytes);
   TMessageHandler handler(TRoutePolicy{options.AllowRemoteFiles}, options.Limits, viewer, reports,
