@@ -10,18 +10,14 @@
 #include <quillmar/QuillmarTransports.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
-#include "BenchSupport.h"
+#include "BenchDispatcher.h"
 #include "StubDispatcher.h"
-#include "support/DispatcherHarness.h"
-#include "platform/posix/QuillmarSysCalls.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
 int main() {
@@ -59,27 +55,6 @@ double CpuSeconds(pid_t Pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// The client's system calls through the transports' seam, from every thread.
-std::atomic<std::uint64_t> gCalls{0};
-
-detail::SysCalls CountingSysCalls() {
-  static const detail::SysCalls real = detail::RealSysCalls();
-  detail::SysCalls calls = real;
-  calls.send = [](int fd, const void* data, size_t size, int flags) {
-    gCalls.fetch_add(1, std::memory_order_relaxed);
-    return real.send(fd, data, size, flags);
-  };
-  calls.recv = [](int fd, void* data, size_t size, int flags) {
-    gCalls.fetch_add(1, std::memory_order_relaxed);
-    return real.recv(fd, data, size, flags);
-  };
-  calls.poll = [](pollfd* fds, nfds_t count, int timeout) {
-    gCalls.fetch_add(1, std::memory_order_relaxed);
-    return real.poll(fds, count, timeout);
-  };
-  return calls;
-}
-
 std::unique_ptr<TQuillmarConnection> MakeConnection(TTarget Target, TTransport Transport) {
   if (Transport == Tcp)
     return std::make_unique<TQuillmarTcpConnection>(
@@ -101,14 +76,14 @@ void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, T
 
   const pid_t pid = Target == Dispatcher ? GDispatcher->Process().Pid() : 0;
   const double cpu0 = pid ? CpuSeconds(pid) : 0;
-  gCalls = 0;
+  bench::gSysCallCounts.Reset();
   std::int64_t sent = 0;
   for (auto _ : state) {
     for (int i = 0; i < kBlock; ++i) logger.SendNote(kNote);
     if (!link->Flush() || !logger.Enabled()) break;
     sent += kBlock;
   }
-  const std::uint64_t calls = gCalls;
+  const std::uint64_t calls = bench::gSysCallCounts.Calls;
   if (!logger.Enabled()) return state.SkipWithError("a send failed and the logger switched off");
   state.SetItemsProcessed(sent);
   const double perMessage = sent > 0 ? 1.0 / static_cast<double>(sent) : 0;
@@ -169,29 +144,16 @@ void PrintSummary(const bench::TSummaryReporter& r) {
 
 int main(int argc, char** argv) {
   using namespace quillmar;
-  const test::ScratchFolder folder;
-  test::DispatcherHarness dispatcher(folder.Path(), {"--tcp-address", "127.0.0.1"},
-                                     test::ChildProcess::TOutput::Discard);
-  if (!dispatcher.Ready()) {
-    std::fprintf(stderr, "Throughput_bench: QMDispatcher did not start: %s\n",
-                 dispatcher.Reports().c_str());
-    return 1;
-  }
-  bench::TStubDispatcher stub(folder.Path() + "/stub.sock");
-  GDispatcher = &dispatcher;
-  GStub = &stub;
-  // Installed before any transport runs: a pipelined writer uses it too.
-  detail::SetSysCalls(CountingSysCalls());
-  ::setenv("QUILLMAR_SYSCONFDIR", "/nonexistent/quillmar-bench", 1);
-  int status = 1;
-  try {
-    status = bench::RunBenchmarks(argc, argv, PrintSummary);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Throughput_bench: %s\n", e.what());
-  }
-  GDispatcher = nullptr;
-  GStub = nullptr;
-  return status;
+  return bench::RunWithDispatcher(
+      "Throughput_bench", argc, argv, PrintSummary,
+      [](test::DispatcherHarness& Dispatcher, const std::string& Folder) {
+        GDispatcher = &Dispatcher;
+        auto stub = std::make_unique<bench::TStubDispatcher>(Folder + "/stub.sock");
+        GStub = stub.get();
+        // Installed before any transport runs: a pipelined writer uses it too.
+        detail::SetSysCalls(bench::CountingSysCalls());
+        return stub;
+      });
 }
 
 #endif  // QUILLMAR_DISPATCHER_BIN
