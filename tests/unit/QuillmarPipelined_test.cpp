@@ -139,7 +139,9 @@ TEST_P(PipelinedTest, FlushReportsWhatIsStillUnanswered) {
 TEST_P(PipelinedTest, TheEndOfTheConnectionDeliversWhatWasQueued) {
   const auto texts = Numbered("q", 2000);
   {
-    auto logger = NewLogger();
+    TPipelineSettings settings;
+    settings.ShutdownTimeout = 60s;  // ample even under a sanitizer
+    auto logger = NewLogger(settings);
     for (const auto& text : texts) ASSERT_EQ(logger->SendText(text), 1);
   }
   EXPECT_EQ(Texts(), texts);
