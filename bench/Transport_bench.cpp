@@ -3,9 +3,6 @@
 // blocking socket to the same dispatcher, and its 4-byte reply read back.
 // The summary gives each send's cost as a ratio to its floor.
 //
-// The dispatcher runs as a child on a private socket and an ephemeral
-// loopback port, its viewer output thrown away; it is stopped at the end,
-// and the kernel ends it should this program die first.
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <quillmar/QuillmarLogger.h>
@@ -23,10 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchDispatcher.h"
 #include "BenchSockets.h"
-#include "BenchSupport.h"
-#include "support/DispatcherHarness.h"
-#include "platform/posix/QuillmarSysCalls.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
 // Built without the tools (QUILLMAR_BUILD_TOOLS=OFF): nothing to measure against.
@@ -163,35 +158,6 @@ double Median(std::vector<double>& Values) {
   return *middle;
 }
 
-// Counts the transports' system calls, to tell what a send costs beyond
-// the floor's one send and one recv.
-struct TSysCallCounts {
-  std::uint64_t Calls = 0;
-  std::uint64_t WouldBlock = 0;  // recv calls that found no reply yet
-};
-
-TSysCallCounts gSysCallCounts;
-
-detail::SysCalls CountingSysCalls() {
-  static const detail::SysCalls real = detail::RealSysCalls();
-  detail::SysCalls calls = real;
-  calls.send = [](int fd, const void* data, size_t size, int flags) {
-    ++gSysCallCounts.Calls;
-    return real.send(fd, data, size, flags);
-  };
-  calls.recv = [](int fd, void* data, size_t size, int flags) {
-    ++gSysCallCounts.Calls;
-    const ssize_t n = real.recv(fd, data, size, flags);
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) ++gSysCallCounts.WouldBlock;
-    return n;
-  };
-  calls.poll = [](pollfd* fds, nfds_t count, int timeout) {
-    ++gSysCallCounts.Calls;
-    return real.poll(fds, count, timeout);
-  };
-  return calls;
-}
-
 void Paired(benchmark::State& state, int Fd, TQuillmarLogger& Logger) {
   using Clock = std::chrono::steady_clock;
   const TFrames& frames = Frames();
@@ -205,27 +171,33 @@ void Paired(benchmark::State& state, int Fd, TQuillmarLogger& Logger) {
   std::vector<double> floorNs, sendNs;
   floorNs.reserve(static_cast<std::size_t>(state.max_iterations));
   sendNs.reserve(static_cast<std::size_t>(state.max_iterations));
-  const detail::SysCalls previous = detail::SetSysCalls(CountingSysCalls());
-  gSysCallCounts = {};
+  // The floor's one send and one recv are made outside the seam.
+  const detail::SysCalls previous = detail::SetSysCalls(bench::CountingSysCalls());
+  bench::gSysCallCounts.Reset();
+  std::uint64_t allocations = 0;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     ok = ok && PingPong(Fd, frames.Message);
     const auto t1 = Clock::now();
+    const std::uint64_t before = bench::AllocationCount();
     Logger.SendNote(kNote);
+    allocations += bench::AllocationCount() - before;
     const auto t2 = Clock::now();
     if (!ok || !Logger.Enabled()) break;
     floorNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
     sendNs.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
   }
-  const TSysCallCounts counts = gSysCallCounts;
+  const std::uint64_t calls = bench::gSysCallCounts.Calls;
+  const std::uint64_t wouldBlock = bench::gSysCallCounts.WouldBlock;
   detail::SetSysCalls(previous);
   ::close(Fd);
   if (!ok || !Logger.Enabled()) return state.SkipWithError("a frame or a send failed");
   const auto perSend = [&](std::uint64_t n) {
     return benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
   };
-  state.counters["syscalls/send"] = perSend(counts.Calls);
-  state.counters["eagain/send"] = perSend(counts.WouldBlock);
+  state.counters["syscalls/send"] = perSend(calls);
+  state.counters["eagain/send"] = perSend(wouldBlock);
+  state.counters["allocs/send"] = perSend(allocations);
   const double floorMedian = Median(floorNs), sendMedian = Median(sendNs);
   state.counters["floor_us"] = floorMedian / 1000;
   state.counters["send_us"] = sendMedian / 1000;
@@ -254,15 +226,15 @@ const double* Counter(const bench::TFigure* Figure, const char* Name) {
 }
 
 void PrintSummary(const bench::TSummaryReporter& r) {
-  constexpr double kTarget = 1.5;
+  constexpr double kTarget = 1.05;
   std::printf(
-      "\nus per message; target: send within %.1fx of its floor. \"paired\" alternates floor and"
+      "\nus per message; target: send within %.2fx of its floor. \"paired\" alternates floor and"
       " send\nmessage by message (medians), the verdict; \"separate\" is the two benchmarks run"
       " one\nafter the other (median of repetitions), open to the machine's drift.\n",
       kTarget);
-  std::printf("%-9s %8s %8s %7s %13s  %8s %8s %7s\n", "transport", "floor", "send", "ratio",
-              "syscalls/send", "floor", "send", "ratio");
-  std::printf("%-9s %-40s  %s\n", "", "---------------- paired ----------------",
+  std::printf("%-9s %8s %8s %7s %13s %11s  %8s %8s %7s\n", "transport", "floor", "send", "ratio",
+              "syscalls/send", "allocs/send", "floor", "send", "ratio");
+  std::printf("%-9s %-52s  %s\n", "", "---------------------- paired ----------------------",
               "------- separate -------");
   struct TRow {
     const char* Label;
@@ -280,11 +252,12 @@ void PrintSummary(const bench::TSummaryReporter& r) {
     if (floor) floorUs = floor->RealNs / 1000;
     if (send) sendUs = send->RealNs / 1000;
     if (floor && send && floorUs > 0) separate = sendUs / floorUs;
-    std::printf("%-9s %8s %8s %7s %13s  %8s %8s %7s %s\n", row.Label,
+    std::printf("%-9s %8s %8s %7s %13s %11s  %8s %8s %7s %s\n", row.Label,
                 bench::FormatFigure(Counter(paired, "floor_us")).c_str(),
                 bench::FormatFigure(Counter(paired, "send_us")).c_str(),
                 bench::FormatFigure(ratio, "%.2fx").c_str(),
                 bench::FormatFigure(Counter(paired, "syscalls/send"), "%.2f").c_str(),
+                bench::FormatFigure(Counter(paired, "allocs/send"), "%.2f").c_str(),
                 bench::FormatFigure(floor ? &floorUs : nullptr).c_str(),
                 bench::FormatFigure(send ? &sendUs : nullptr).c_str(),
                 bench::FormatFigure(separate > 0 ? &separate : nullptr, "%.2fx").c_str(),
@@ -299,27 +272,11 @@ void PrintSummary(const bench::TSummaryReporter& r) {
 
 int main(int argc, char** argv) {
   using namespace quillmar;
-  const test::ScratchFolder folder;
-  test::DispatcherHarness dispatcher(folder.Path(), {"--tcp-address", "127.0.0.1"},
-                                     test::ChildProcess::TOutput::Discard);
-  if (!dispatcher.Ready()) {
-    std::fprintf(stderr, "Transport_bench: QMDispatcher did not start: %s\n",
-                 dispatcher.Reports().c_str());
-    return 1;
-  }
-  GDispatcher = &dispatcher;
-  // The local transport finds this dispatcher and no other, and never
-  // starts one of its own.
-  ::setenv("QUILLMAR_DISPATCHER_SOCKET", Dispatcher().SocketPath().c_str(), 1);
-  ::setenv("QUILLMAR_SYSCONFDIR", "/nonexistent/quillmar-bench", 1);
-  int status = 1;
-  try {
-    status = bench::RunBenchmarks(argc, argv, PrintSummary);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "Transport_bench: %s\n", e.what());
-  }
-  GDispatcher = nullptr;
-  return status;
+  return bench::RunWithDispatcher("Transport_bench", argc, argv, PrintSummary,
+                                  [](test::DispatcherHarness& Dispatcher, const std::string&) {
+                                    GDispatcher = &Dispatcher;
+                                    return 0;
+                                  });
 }
 
 #endif  // QUILLMAR_DISPATCHER_BIN

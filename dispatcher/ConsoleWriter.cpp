@@ -7,18 +7,32 @@
 
 namespace quillmar::dispatcher {
 
-TConsoleWriter::TConsoleWriter(int Fd, std::size_t MaxQueued)
-    : FFd(Fd), FOldFlags(fcntl(Fd, F_GETFL)), FMaxQueued(MaxQueued) {
+TConsoleWriter::TConsoleWriter(int Fd, std::size_t MaxQueued, bool Buffered)
+    : FFd(Fd), FOldFlags(fcntl(Fd, F_GETFL)), FMaxQueued(MaxQueued), FBuffered(Buffered) {
   if (FOldFlags >= 0) fcntl(FFd, F_SETFL, FOldFlags | O_NONBLOCK);
 }
 
 TConsoleWriter::~TConsoleWriter() {
+  Flush();  // what the reader takes now; the rest is lost with us
   // A shell sharing the terminal would otherwise inherit a non-blocking one.
   if (FOldFlags >= 0) fcntl(FFd, F_SETFL, FOldFlags);
 }
 
 bool TConsoleWriter::Write(std::string Lines) {
   if (FFailed) return false;
+  if (FBuffered) {
+    if (FQueuedBytes + FCollected.size() + Lines.size() > FMaxQueued) {
+      ++FDropped;
+      return false;
+    }
+    FCollected += Lines;
+    return true;
+  }
+  return WriteNow(Lines);
+}
+
+// Lines is moved into the queue only when the reader lags.
+bool TConsoleWriter::WriteNow(std::string& Lines) {
   std::size_t written = 0;
   if (FQueue.empty()) written = WriteSome(Lines.data(), Lines.size());
   if (written == Lines.size()) return true;
@@ -35,6 +49,10 @@ bool TConsoleWriter::Write(std::string Lines) {
 }
 
 void TConsoleWriter::Flush() {
+  if (!FCollected.empty() && !FFailed) {
+    WriteNow(FCollected);
+    FCollected.clear();
+  }
   while (!FQueue.empty() && !FFailed) {
     const std::string& front = FQueue.front();
     const std::size_t left = front.size() - FFrontPos;

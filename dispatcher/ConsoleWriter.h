@@ -6,6 +6,9 @@
 // bound is dropped and counted, so a reader that never reads costs us a
 // bounded amount of memory and no time. A line once started is always
 // finished, so the reader never sees half a line followed by another.
+//
+// A buffered writer only collects lines until Flush (the event loop calls
+// it once per turn): a burst of messages costs one write, not one each.
 #pragma once
 
 #include <cstddef>
@@ -17,7 +20,7 @@ namespace quillmar::dispatcher {
 
 class TConsoleWriter {
  public:
-  TConsoleWriter(int Fd, std::size_t MaxQueued);
+  TConsoleWriter(int Fd, std::size_t MaxQueued, bool Buffered = false);
   ~TConsoleWriter();
   TConsoleWriter(const TConsoleWriter&) = delete;
   TConsoleWriter& operator=(const TConsoleWriter&) = delete;
@@ -25,10 +28,10 @@ class TConsoleWriter {
   // Writes Lines (one or more whole lines) now or queues them; false when
   // they were dropped or the descriptor failed for good.
   bool Write(std::string Lines);
-  // Writes what the reader takes now of the queue.
+  // Writes what the reader takes now of the collected lines and the queue.
   void Flush();
-  // Lines are queued: call Flush again soon.
-  bool Pending() const noexcept { return !FQueue.empty(); }
+  // Lines are queued or collected: call Flush again soon.
+  bool Pending() const noexcept { return !FQueue.empty() || !FCollected.empty(); }
   // Lines dropped since the last call.
   std::uint64_t TakeDropped() noexcept;
   // The descriptor failed with an error other than "full" (the reader left).
@@ -37,6 +40,7 @@ class TConsoleWriter {
  private:
   // Writes from Text; the number of bytes taken. Sets FFailed on a hard error.
   std::size_t WriteSome(const char* Text, std::size_t Size);
+  bool WriteNow(std::string& Lines);
 
   int FFd;
   int FOldFlags;
@@ -46,6 +50,8 @@ class TConsoleWriter {
   std::size_t FQueuedBytes = 0;
   std::uint64_t FDropped = 0;
   bool FFailed = false;
+  bool FBuffered;
+  std::string FCollected;  // lines of this turn, buffered writers only
 };
 
 }  // namespace quillmar::dispatcher

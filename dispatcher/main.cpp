@@ -114,7 +114,8 @@ int Serve(const TDispatcherOptions& options, TAliasTable aliases) {
   std::string error;
   TListening listening;
   if (!OpenListeners(options, listening, error)) return Fail(error);
-  TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue);
+  // The view is written once per turn of the event loop, whatever came.
+  TConsoleWriter viewer(STDOUT_FILENO, kViewerQueue, /*Buffered=*/true);
   TConsoleWriter reports(STDERR_FILENO, kReportQueue);
   TViewerBacklog backlog(options.Limits.ViewerBacklog, options.Limits.ViewerBacklogBytes);
   TMessageHandler handler(

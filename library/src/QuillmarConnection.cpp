@@ -41,7 +41,13 @@ void TQuillmarConnection::SetTodayFunc(TTodayFunc Func) {
   FTodayFunc = std::move(Func);
 }
 
-TDateTime TQuillmarConnection::Today() const { return FTodayFunc ? FTodayFunc() : Date(); }
+// The message's own time stamp gives the day without another clock read;
+// bookkeeping records carry none and read the clock.
+TDateTime TQuillmarConnection::Today(const TQuillmarMessage& Msg) const {
+  if (FTodayFunc) return FTodayFunc();
+  if (Msg.TimeStamp().Date == 0) return Date();
+  return TimeStampToDateTime(TTimeStamp{0, Msg.TimeStamp().Date});
+}
 
 void TQuillmarConnection::WithdrawRegistrations() {
   std::lock_guard lock(FLock);
@@ -72,16 +78,17 @@ std::int32_t TQuillmarConnection::SendQuillmarMessage(const TQuillmarSender& Sen
 TLinkTransmission TQuillmarConnection::SendOnce(const TQuillmarSender& Sender,
                                                 TQuillmarMessage& Msg) {
   std::uint64_t link = 0;
-  std::string sendID;
+  // Per thread, so that a warm send copies the DispatchID without allocating.
+  thread_local std::string sendID;
   {
     std::lock_guard lock(FLock);
     if (!CheckDispatcher() || (link = OpenLink()) == 0) return {};
-    const TLinkTransmission registration = EnsureRegistered(Sender, link);
+    const TLinkTransmission registration = EnsureRegistered(Sender, link, Today(Msg));
     if (registration.Outcome != TLinkOutcome::Replied || registration.Reply == 0)
       return registration;
     // Copied under the lock: another thread of the same sender may replace
     // its DispatchID as soon as the lock is released.
-    sendID = Sender.DispatchID;
+    sendID.assign(Sender.DispatchID);
   }
   Msg.SetDispatchID(sendID);
   return SafeTransmitOn(Msg, link);
@@ -90,12 +97,11 @@ TLinkTransmission TQuillmarConnection::SendOnce(const TQuillmarSender& Sender,
 // Gives the sender a DispatchID registered for its destination on Link.
 // Requires FLock.
 TLinkTransmission TQuillmarConnection::EnsureRegistered(const TQuillmarSender& Sender,
-                                                        std::uint64_t Link) {
+                                                        std::uint64_t Link, TDateTime Today) {
   std::string& dispatchID = Sender.DispatchID;
   std::size_t index = IndexOf(dispatchID);
-  if (dispatchID.empty() || index == kNotFound ||
-      Sender.DispatchIDDate.Value < Today().Value - 1.0)
-    NewDispatchID(dispatchID, Sender.DispatchIDDate, index);
+  if (dispatchID.empty() || index == kNotFound || Sender.DispatchIDDate.Value < Today.Value - 1.0)
+    NewDispatchID(dispatchID, Sender.DispatchIDDate, Today, index);
 
   const std::int32_t code = Sender.Destination.DestinationCode();
   const TDestinationEntry& entry = FDestinationCodes[index];
@@ -103,7 +109,7 @@ TLinkTransmission TQuillmarConnection::EnsureRegistered(const TQuillmarSender& S
     return {1, TLinkOutcome::Replied};
   if (entry.Registered && entry.Code != code) {
     UnregisterDestination(dispatchID, Sender.Category);
-    NewDispatchID(dispatchID, Sender.DispatchIDDate, index);  // the old entry keeps its code
+    NewDispatchID(dispatchID, Sender.DispatchIDDate, Today, index);  // the old entry keeps its code
   }
   // Registered for this destination on an earlier link, the same DispatchID
   // is registered again: the dispatcher there may never have seen it.
@@ -137,9 +143,9 @@ std::string TQuillmarConnection::CreateDispatchID() {
 }
 
 void TQuillmarConnection::NewDispatchID(std::string& DispatchID, TDateTime& DispatchIDDate,
-                                        std::size_t& Index) {
+                                        TDateTime Today, std::size_t& Index) {
   DispatchID = CreateDispatchID();
-  DispatchIDDate = Today();
+  DispatchIDDate = Today;
   FDestinationCodes.push_back({DispatchID, -1, false});
   Index = FDestinationCodes.size() - 1;
 }

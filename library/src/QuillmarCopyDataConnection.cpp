@@ -24,15 +24,18 @@ constexpr auto kStartPollInterval = 10ms;
 // dispatcher is started.
 class TLocalLink final : public TFrameLink {
  public:
+  ~TLocalLink() override { EndPipeline(); }
+
   std::chrono::milliseconds StartTimeout() const noexcept { return FStartTimeout.load(); }
   void SetStartTimeout(std::chrono::milliseconds Value) noexcept { FStartTimeout.store(Value); }
 
   bool CheckDispatcher() {
+    if (Pipelined()) return true;  // the pipeline's writer finds it
     std::lock_guard lock(FLinkLock);
     try {
       TPeer peer = EnsureOpen();
       if (peer == TPeer::Absent) {
-        LaunchDispatcher();
+        LaunchDispatcher([this] { return EnsureOpen(); });
         peer = EnsureOpen();
       }
       MarkChecked(peer == TPeer::Open);
@@ -70,22 +73,29 @@ class TLocalLink final : public TFrameLink {
   // The dispatcher we started may have ended.
   void LinkLost() noexcept override { ReapAdoptedChildren(); }
 
+  bool Reach(TSocket& Socket) override {
+    const auto look = [&] { return Connect(Socket); };
+    return look() == TPeer::Open || (LaunchDispatcher(look) && Socket.IsOpen());
+  }
+
  private:
-  bool LaunchDispatcher() {
+  // Starts the dispatcher and waits until Look finds it.
+  template <class TLook>
+  bool LaunchDispatcher(TLook Look) {
     const std::string path = GetDispatcherPath();
     if (!IsExecutableFile(path)) return false;
     ReapAdoptedChildren();
     const TProcessId pid = SpawnDetached(path);
     if (pid <= 0) return false;
     const auto deadline = DeadlineAfter(StartTimeout());
-    while (EnsureOpen() == TPeer::Absent) {
+    while (Look() == TPeer::Absent) {
       if (ChildEnded(pid)) return false;
       const auto left = deadline - std::chrono::steady_clock::now();
       if (left <= decltype(left)::zero()) break;
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kStartPollInterval));
     }
     AdoptChild(pid);
-    return Socket().IsOpen();
+    return true;
   }
 
   bool FFoundDispatcher = false;  // guarded by FLinkLock
@@ -97,7 +107,12 @@ class TLocalLink final : public TFrameLink {
 TQuillmarCopyDataConnection::TQuillmarCopyDataConnection()
     : FLink(std::make_unique<detail::TLocalLink>()) {}
 
-TQuillmarCopyDataConnection::~TQuillmarCopyDataConnection() { WithdrawRegistrations(); }
+TQuillmarCopyDataConnection::~TQuillmarCopyDataConnection() {
+  WithdrawRegistrations();
+  FLink->EndPipeline();
+}
+
+detail::TFrameLink* TQuillmarCopyDataConnection::FrameLink() const noexcept { return FLink.get(); }
 
 std::string TQuillmarCopyDataConnection::DispatcherAddress() const {
   return GetDispatcherSocketPath();

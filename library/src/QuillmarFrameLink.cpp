@@ -3,7 +3,71 @@
 namespace quillmar::detail {
 
 TFrameLink::TFrameLink() = default;
-TFrameLink::~TFrameLink() = default;
+TFrameLink::~TFrameLink() { EndPipeline(); }
+
+bool TFrameLink::Stalled() const noexcept {
+  return Pipelined() ? FPipeline->Stalled() : FStalled.load();
+}
+
+TPipeline& TFrameLink::Pipeline() {
+  std::lock_guard mode(FModeLock);
+  if (!FPipeline) {
+    FPipeline = std::make_unique<TPipeline>(
+        [this](TSocket& Socket) {
+          std::lock_guard lock(FLinkLock);
+          try {
+            return Reach(Socket);
+          } catch (...) {
+            Socket.Close();
+            return false;
+          }
+        },
+        [this] { return ReplyTimeout(); });
+  }
+  return *FPipeline;
+}
+
+void TFrameLink::SetPipelined(bool Value) {
+  if (!Value) return EndPipeline();
+  TPipeline& pipeline = Pipeline();
+  std::lock_guard mode(FModeLock);
+  pipeline.Start();
+  FPipelined.store(true, std::memory_order_release);
+}
+
+void TFrameLink::EndPipeline() noexcept {
+  std::lock_guard mode(FModeLock);
+  FPipelined.store(false, std::memory_order_release);
+  if (FPipeline) FPipeline->Stop();
+}
+
+// The frame is encoded on the sender's thread, so that senders meet only
+// on the queue.
+TTransmitResult TFrameLink::Enqueue(const TQuillmarMessage& Msg, TQuillmarMessageFormat Format,
+                                    std::uint64_t Link) noexcept {
+  TTransmitResult result;
+  try {
+    thread_local TPayloadEncoder encoder;
+    const std::string_view frame = encoder.BuildFrame(Msg, Format);
+    if (frame.empty()) return result;
+    switch (FPipeline->Enqueue(frame, Msg.MsgType(), Msg.DispatchID())) {
+      case TPipeline::TQueued::Queued:
+        result = {1, TExchange::Replied};
+        break;
+      case TPipeline::TQueued::Refused:
+        result = {0, TExchange::Replied};
+        break;
+      case TPipeline::TQueued::Stopped:
+        // Switched off under us: register on the waiting link and send there.
+        result.LinkReplaced = Link != 0;
+        break;
+    }
+    encoder.Release();
+  } catch (...) {
+    result = {};
+  }
+  return result;
+}
 
 void TFrameLink::CloseLink() noexcept {
   FSocket.Close();
@@ -12,7 +76,11 @@ void TFrameLink::CloseLink() noexcept {
 
 TFrameLink::TPeer TFrameLink::EnsureOpen() {
   if (FSocket.IsOpen()) {
-    if (!FSocket.Broken()) return TPeer::Open;
+    // A link in use shows its end on the exchange itself (EPIPE, a reset,
+    // end of stream: the frame then goes out once more on a new link), so
+    // only one that sat idle is looked at first.
+    if (std::chrono::steady_clock::now() - FLastUsed < kIdleCheck || !FSocket.Broken())
+      return TPeer::Open;
     CloseLink();
     LinkLost();
   }
@@ -25,6 +93,7 @@ TFrameLink::TPeer TFrameLink::EnsureOpen() {
 }
 
 std::uint64_t TFrameLink::OpenLink() noexcept {
+  if (Pipelined()) return kPipelineLink;
   std::lock_guard lock(FLinkLock);
   try {
     if ((FChecked && FSocket.IsOpen()) || EnsureOpen() == TPeer::Open) {
@@ -51,6 +120,12 @@ TLinkTransmission AsTransmission(const TTransmitResult& Result) noexcept {
 
 TTransmitResult TFrameLink::Transmit(const TQuillmarMessage& Msg, TQuillmarMessageFormat Format,
                                      std::uint64_t Link) noexcept {
+  if (Pipelined()) {
+    if (Link == 0 || Link == kPipelineLink) return Enqueue(Msg, Format, Link);
+    TTransmitResult replaced;
+    replaced.LinkReplaced = true;
+    return replaced;
+  }
   std::lock_guard lock(FLinkLock);
   TTransmitResult result;
   try {
@@ -68,12 +143,15 @@ TTransmitResult TFrameLink::Transmit(const TQuillmarMessage& Msg, TQuillmarMessa
     }
     const std::string_view frame = FEncoder.BuildFrame(Msg, Format);
     std::int32_t reply = 0;
-    const TDeadline deadline = DeadlineAfter(ReplyTimeout());
+    const std::chrono::milliseconds timeout = ReplyTimeout();
+    if (KernelWaits()) FSocket.WaitInKernel(timeout);
+    const TDeadline deadline = DeadlineAfter(timeout);
     result.Outcome = frame.empty() ? TExchange::Failed : FSocket.Exchange(frame, deadline, reply);
     FEncoder.Release();
     if (result.Outcome == TExchange::Replied) {
       result.Reply = reply;
       FStalled = false;
+      FLastUsed = std::chrono::steady_clock::now();
     } else {
       if (result.Outcome == TExchange::Failed && std::chrono::steady_clock::now() >= deadline)
         FStalled = true;

@@ -15,11 +15,13 @@
 #pragma once
 
 #include "QuillmarPayload.h"
+#include "QuillmarPipeline.h"
 #include "platform/Socket.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 namespace quillmar::detail {
@@ -58,7 +60,18 @@ class TFrameLink {
   void SetReplyTimeout(std::chrono::milliseconds Value) noexcept { FReplyTimeout.store(Value); }
   // The last frame went unanswered until its time-out, and none has been
   // answered since.
-  bool Stalled() const noexcept { return FStalled.load(); }
+  bool Stalled() const noexcept;
+
+  // The pipelined mode (see TPipeline): while on, Transmit queues the frame
+  // and gives 1 at once, or 0 for an earlier frame refused; OpenLink names
+  // the pipeline, whose links are its own business.
+  void SetPipelined(bool Value);
+  bool Pipelined() const noexcept { return FPipelined.load(std::memory_order_acquire); }
+  TPipeline& Pipeline();
+  // Ends the pipelined mode as SetPipelined(false) does. A derived link
+  // calls it in its destructor: the writer opens links through Connect.
+  void EndPipeline() noexcept;
+  static constexpr std::uint64_t kPipelineLink = ~std::uint64_t{0};
 
  protected:
   enum class TPeer { Open, Absent, Unusable };
@@ -68,6 +81,12 @@ class TFrameLink {
   virtual TPeer Connect(TSocket& Socket) = 0;
   // Told when the peer closed the open link, before it is replaced.
   virtual void LinkLost() noexcept {}
+  // Opens a link of the pipeline's own into Socket. Runs under FLinkLock.
+  virtual bool Reach(TSocket& Socket) { return Connect(Socket) == TPeer::Open; }
+  // Whether the kernel should wait for the reply (a blocking socket with
+  // time-outs) rather than poll before reading it; each socket kind is
+  // fastest its own way.
+  virtual bool KernelWaits() const noexcept { return false; }
 
   // Keeps the open link while it is good, else opens a new one. Requires
   // FLinkLock.
@@ -86,7 +105,15 @@ class TFrameLink {
   bool FChecked = false;
   bool FOpenedNow = false;  // EnsureOpen opened the link since the last Transmit
   std::uint64_t FLinkNumber = 0;  // of the open link; counts every link opened
+  // A link unused this long is looked at before the next frame.
+  static constexpr std::chrono::seconds kIdleCheck{1};
+  std::chrono::steady_clock::time_point FLastUsed{};
   std::atomic<bool> FStalled{false};
+  std::mutex FModeLock;  // switching the pipelined mode
+  std::unique_ptr<TPipeline> FPipeline;  // made once, kept to the end
+  std::atomic<bool> FPipelined{false};
+  TTransmitResult Enqueue(const TQuillmarMessage& Msg, TQuillmarMessageFormat Format,
+                          std::uint64_t Link) noexcept;
   // A live dispatcher answers in microseconds and its slowest legitimate
   // pause (inflating and parsing a 60 MiB message) took about 1.1 s; a
   // thread held longer than this is held by a dispatcher that is stuck.

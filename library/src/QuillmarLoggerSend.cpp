@@ -22,6 +22,8 @@ class TSendGuard {
   TSendGuard& operator=(const TSendGuard&) = delete;
 };
 
+constexpr std::size_t kKeptMessageBytes = 64 * 1024;
+
 bool IsDispatcherControl(std::int32_t MsgType) noexcept { return MsgType >= 90 && MsgType <= 99; }
 
 // Control characters become visible: [TAB], [LF], [CR], [#n]. UTF-8 keeps
@@ -92,7 +94,19 @@ std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t Ms
   }
   TQuillmarManager& manager = detail::Manager();
 
-  TQuillmarMessage msg;
+  // One record per thread, cleared rather than made afresh, so that a warm
+  // send reuses its buffers; tInSend keeps it to one send at a time.
+  thread_local TQuillmarMessage tMessage;
+  TQuillmarMessage& msg = tMessage;
+  // A big message's buffers are not kept for the thread's life.
+  struct TKeepSmall {
+    TQuillmarMessage& Msg;
+    ~TKeepSmall() {
+      if (Msg.MsgText().capacity() + Msg.Details().capacity() > kKeptMessageBytes)
+        Msg = TQuillmarMessage();
+    }
+  } keepSmall{msg};
+  msg.Clear();
   const TTimeStamp stamp = manager.GetTimeStamp();
   bool handled = true;
   if (DoSendMsg(MsgType, MsgContent, Msg, Details, TypeName, stamp, handled) && handled) return 0;

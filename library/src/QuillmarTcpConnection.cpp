@@ -9,6 +9,7 @@ namespace detail {
 class TTcpLink final : public TFrameLink {
  public:
   TTcpLink(std::string_view Host, std::uint16_t Port) : FHost(Host), FPort(Port) {}
+  ~TTcpLink() override { EndPipeline(); }
 
   std::chrono::milliseconds ConnectTimeout() const noexcept { return FConnectTimeout.load(); }
   void SetConnectTimeout(std::chrono::milliseconds Value) noexcept { FConnectTimeout.store(Value); }
@@ -17,6 +18,9 @@ class TTcpLink final : public TFrameLink {
   TPeer Connect(TSocket& Socket) override {
     return Socket.ConnectTcp(FHost, FPort, ConnectTimeout()) ? TPeer::Open : TPeer::Unusable;
   }
+  // Measured: a blocking recv is as fast as the hand-written floor over
+  // TCP, where polling first costs a system call more.
+  bool KernelWaits() const noexcept override { return true; }
 
  private:
   const std::string FHost;
@@ -35,7 +39,12 @@ TQuillmarTcpConnection::TQuillmarTcpConnection(std::string_view Host)
 TQuillmarTcpConnection::TQuillmarTcpConnection(std::string_view Host, std::uint16_t Port)
     : FHost(Host), FPort(Port), FLink(std::make_unique<detail::TTcpLink>(Host, Port)) {}
 
-TQuillmarTcpConnection::~TQuillmarTcpConnection() { WithdrawRegistrations(); }
+TQuillmarTcpConnection::~TQuillmarTcpConnection() {
+  WithdrawRegistrations();
+  FLink->EndPipeline();
+}
+
+detail::TFrameLink* TQuillmarTcpConnection::FrameLink() const noexcept { return FLink.get(); }
 
 std::string TQuillmarTcpConnection::DispatcherAddress() const {
   const std::string host = FHost.find(':') != std::string::npos ? "[" + FHost + "]" : FHost;

@@ -36,9 +36,25 @@ struct THeldReply {
 
 void Fail(const char* What) { throw std::runtime_error(std::string(What) + ": " + std::strerror(errno)); }
 
+// A pipelined sender has many replies outstanding: when the socket is full
+// the reply waits for room (a while) rather than being lost.
 void SendReply(int Fd, std::int32_t Value) {
   const auto bytes = protocol::MakeReply(Value);
-  (void)::send(Fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::size_t done = 0;
+  for (int tries = 0; done < bytes.size() && tries < 50;) {
+    const ssize_t n = ::send(Fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{Fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+      ++tries;
+    } else {
+      return;
+    }
+  }
 }
 
 TReceivedFrame MakeFrame(std::int32_t Kind, std::string Payload, int Link) {

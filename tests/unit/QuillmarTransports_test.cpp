@@ -205,11 +205,20 @@ TEST_P(TransportTest, DispatcherDyingMidFrameGivesZeroAndIsFoundAfterRestart) {
                                             test::IsMessage(qmmNote, "after")));
 }
 
-TEST_P(TransportTest, LinkDroppedBetweenMessagesIsReplacedBeforeTheNextFrame) {
-  EXPECT_EQ(Send(MakeMessage("one")), 1);
+// The link is not looked at before each frame: the close shows on the next
+// exchange, and that frame, never taken, goes out once more on a new link.
+TEST_P(TransportTest, LinkDroppedBetweenMessagesCostsTheNextMessageNothing) {
+  TQuillmarLogger logger;
+  std::string id;
+  TDateTime date;
+  ASSERT_EQ(SendFor(logger, id, date, "one"), 1);
   fake_.Start();  // a restart: the old link is closed by the peer
-  EXPECT_EQ(Send(MakeMessage("two")), 1);
+  EXPECT_EQ(SendFor(logger, id, date, "two"), 1);
   EXPECT_EQ(fake_.LinksAccepted(), 2);
+  std::vector<std::string> notes;
+  for (const auto& m : fake_.Messages())
+    if (m.MsgType() == qmmNote) notes.push_back(m.MsgText());
+  EXPECT_THAT(notes, ElementsAre("one", "two"));
 }
 
 TEST_P(TransportTest, DestroyingTheConnectionWithdrawsOverItsOwnLinkFirst) {

@@ -26,6 +26,8 @@
 #include <quillmar/rtl/Object.h>
 #include <quillmar/rtl/Types.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +37,9 @@ namespace quillmar {
 
 class TQuillmarLogger;
 class TQuillmarDestination;
+namespace detail {
+class TFrameLink;
+}  // namespace detail
 
 enum TQuillmarMessageFormat { mfDefault = 0, mfCompressed = 1 };
 
@@ -63,6 +68,21 @@ struct TLinkTransmission {
   TLinkOutcome Outcome = TLinkOutcome::Failed;
 };
 
+// What a pipelined connection does with a message while its queue is full.
+enum class TQueueFull {
+  Block,  // wait for room, at most the reply time-out; then drop it
+  Drop,   // drop it at once
+};
+
+// The pipelined mode's settings. Dropped messages are counted and the count
+// written to the system log.
+struct TPipelineSettings {
+  std::size_t MaxQueued = 65'536;  // messages queued or not yet answered
+  TQueueFull WhenFull = TQueueFull::Block;
+  // How long the connection's end waits for what is queued to be answered.
+  std::chrono::milliseconds ShutdownTimeout{2'000};
+};
+
 class TQuillmarConnection : public TObject {
  public:
   QUILLMAR_CLASS_NAME(TQuillmarConnection)
@@ -89,6 +109,28 @@ class TQuillmarConnection : public TObject {
   TQuillmarMessageFormat MessageFormat() const noexcept { return FMessageFormat; }
   void SetMessageFormat(TQuillmarMessageFormat Value) noexcept { FMessageFormat = Value; }
 
+  // Pipelined mode (the local and TCP transports; others ignore it). A
+  // send encodes its frame into the connection's queue and returns at once;
+  // one writer thread sends what is queued in as few writes as it can and
+  // reads the replies behind, in order. The wire is the same: any
+  // dispatcher serves it unchanged. A 0 reply switches the logger off at
+  // its next send, as in the waiting mode. When a link fails, the messages
+  // not yet answered are sent again on a new link after the DispatchIDs
+  // are registered there again: every message arrives at least once, and
+  // a message the old link carried without its reply coming back may
+  // arrive twice. Switching off waits (as Flush, up to the shut-down
+  // time-out) for what is queued.
+  void SetPipelined(bool Value);
+  bool Pipelined() const;
+  void SetPipelineSettings(const TPipelineSettings& Value);
+  TPipelineSettings PipelineSettings() const;
+  // Waits until every queued message is answered, the dispatcher cannot be
+  // reached, or Timeout passes; true when nothing is left unanswered.
+  bool Flush(std::chrono::milliseconds Timeout = std::chrono::milliseconds(10'000));
+  // Messages dropped by the pipelined mode so far (queue full, or still
+  // queued at the end).
+  std::uint64_t DroppedMessages() const;
+
   // The day used for the DispatchID day rule; tests replace it.
   using TTodayFunc = TCallback<TDateTime()>;
   void SetTodayFunc(TTodayFunc Func);
@@ -110,6 +152,9 @@ class TQuillmarConnection : public TObject {
   // Withdraws every registered DispatchID, in the order they were made,
   // stopping once the dispatcher stalled.
   void WithdrawRegistrations();
+  // The frame link of a transport that keeps one; the pipelined mode runs
+  // on it. Base: none.
+  virtual detail::TFrameLink* FrameLink() const noexcept { return nullptr; }
 
  private:
   struct TDestinationEntry {
@@ -122,16 +167,18 @@ class TQuillmarConnection : public TObject {
   };
 
   static std::string CreateDispatchID();
-  void NewDispatchID(std::string& DispatchID, TDateTime& DispatchIDDate, std::size_t& Index);
+  void NewDispatchID(std::string& DispatchID, TDateTime& DispatchIDDate, TDateTime Today,
+                     std::size_t& Index);
   std::size_t IndexOf(const std::string& DispatchID) const noexcept;
   TLinkTransmission SendOnce(const TQuillmarSender& Sender, TQuillmarMessage& Msg);
-  TLinkTransmission EnsureRegistered(const TQuillmarSender& Sender, std::uint64_t Link);
+  TLinkTransmission EnsureRegistered(const TQuillmarSender& Sender, std::uint64_t Link,
+                                     TDateTime Today);
   TLinkTransmission RegisterDestination(const std::string& DispatchID, std::string_view Category,
                                         TQuillmarDestination& Destination, std::uint64_t Link);
   bool UnregisterDestination(const std::string& DispatchID, std::string_view Category);
   std::int32_t SafeTransmit(const TQuillmarMessage& Msg) noexcept;
   TLinkTransmission SafeTransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link) noexcept;
-  TDateTime Today() const;
+  TDateTime Today(const TQuillmarMessage& Msg) const;
 
   TRecursiveLock FLock;
   std::vector<TDestinationEntry> FDestinationCodes;

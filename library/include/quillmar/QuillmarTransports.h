@@ -70,6 +70,7 @@ class TQuillmarCopyDataConnection : public TQuillmarConnection {
   std::uint64_t OpenLink() override;
   TLinkTransmission TransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link) override;
   bool DispatcherStalled() const override;
+  detail::TFrameLink* FrameLink() const noexcept override;
 
  private:
   std::unique_ptr<detail::TLocalLink> FLink;
@@ -109,6 +110,7 @@ class TQuillmarTcpConnection : public TQuillmarConnection {
   std::uint64_t OpenLink() override;
   TLinkTransmission TransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link) override;
   bool DispatcherStalled() const override;
+  detail::TFrameLink* FrameLink() const noexcept override;
 
  private:
   const std::string FHost;

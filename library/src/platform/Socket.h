@@ -42,7 +42,10 @@ class TSocket {
   TSocket& operator=(TSocket&&) noexcept = default;
 
   bool IsOpen() const noexcept { return FFd.Valid(); }
-  void Close() noexcept { FFd.Reset(); }
+  void Close() noexcept {
+    FFd.Reset();
+    FKernelTimeout = std::chrono::milliseconds(-1);
+  }
 
   // Closes what it held and connects to the Unix stream socket at Path. A
   // peer that runs as another user (root excepted) is refused.
@@ -61,11 +64,35 @@ class TSocket {
   // way the link cannot carry the next frame.
   bool Broken() const noexcept;
 
+  // Lets the kernel do the waiting: the socket blocks, each send and recv
+  // bounded by Timeout (set again only when it changes). Exchange then
+  // reads the reply straight away instead of polling first, two system
+  // calls a frame. Off again after Close.
+  void WaitInKernel(std::chrono::milliseconds Timeout) noexcept;
+
+  // Sends all of Data. Replied means all went out.
+  TExchange SendAll(std::string_view Data, TDeadline Deadline) noexcept;
+  // Sends what the kernel takes of Data now, without waiting; Sent says
+  // how much (0 when it takes nothing). Replied unless the link failed.
+  TExchange SendSome(std::string_view Data, std::size_t& Sent) noexcept;
+  // Waits until Deadline for a reply to read or, with Write, room to send.
+  struct TReady {
+    bool Read = false;
+    bool Write = false;
+  };
+  TReady WaitReady(bool Write, TDeadline Deadline) noexcept;
+  // Reads what has come, at most Size bytes, waiting until Deadline for the
+  // first; Got 0 and Replied when the deadline passed with nothing.
+  TExchange ReceiveSome(char* Buffer, std::size_t Size, TDeadline Deadline,
+                        std::size_t& Got) noexcept;
+
   // The process at the other end of a local link.
   bool PeerProcess(TProcessId& Pid) const noexcept;
 
  private:
   TUniqueFd FFd;
+  // The time-out the kernel waits with; negative while the socket does not block.
+  std::chrono::milliseconds FKernelTimeout{-1};
 };
 
 }  // namespace quillmar::detail

@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,7 +46,22 @@ void WithOwnPasswordEntry(F&& Use) {
 
 TProcessId CurrentProcessId() noexcept { return static_cast<TProcessId>(::getpid()); }
 
-std::int64_t CurrentThreadId() noexcept { return static_cast<std::int64_t>(::gettid()); }
+namespace {
+
+thread_local std::int64_t tThreadId = 0;
+
+}  // namespace
+
+// Asked on every send: the system call is made once per thread. A forked
+// child's only thread is the one that forked, and it gets a new id.
+std::int64_t CurrentThreadId() noexcept {
+  if (tThreadId == 0) {
+    static const bool forgetOnFork = ::pthread_atfork(nullptr, nullptr, [] { tThreadId = 0; }) == 0;
+    (void)forgetOnFork;
+    tThreadId = static_cast<std::int64_t>(::gettid());
+  }
+  return tThreadId;
+}
 
 std::string SystemHostName() {
   char name[HOST_NAME_MAX + 1] = {};

@@ -3,14 +3,17 @@
 #include "platform/posix/QuillmarSysCalls.h"
 #include <quillmar/QuillmarProtocol.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/un.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace quillmar::detail {
@@ -127,7 +130,7 @@ TDeadline DeadlineAfter(std::chrono::milliseconds Timeout) noexcept {
 void CloseDescriptor(int Fd) noexcept { Sys().close(Fd); }
 
 TConnectResult TSocket::ConnectLocal(const std::string& Path, TDeadline Deadline) noexcept {
-  FFd.Reset();
+  Close();
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   if (Path.empty() || Path.size() >= sizeof address.sun_path) return TConnectResult::Refused;
@@ -152,7 +155,7 @@ TConnectResult TSocket::ConnectLocal(const std::string& Path, TDeadline Deadline
 
 bool TSocket::ConnectTcp(const std::string& Host, std::uint16_t Port,
                          std::chrono::milliseconds Timeout) noexcept {
-  FFd.Reset();
+  Close();
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -168,20 +171,98 @@ bool TSocket::ConnectTcp(const std::string& Host, std::uint16_t Port,
   return true;
 }
 
-TExchange TSocket::Exchange(std::string_view Frame, TDeadline Deadline,
-                            std::int32_t& Reply) noexcept {
-  const int fd = FFd.Get();
-  std::size_t sent = 0;
-  switch (MoveAll(fd, POLLOUT, Frame.size(), sent, Deadline, [&](std::size_t Done) {
-    return Sys().send(fd, Frame.data() + Done, Frame.size() - Done, kSendFlags);
-  })) {
+namespace {
+
+TExchange AsExchange(TMoved Moved) noexcept {
+  switch (Moved) {
     case TMoved::All:
-      break;
+      return TExchange::Replied;
     case TMoved::PeerGone:
-      return TExchange::EndedBeforeReply;  // a frame cut short was never answered
+      return TExchange::EndedBeforeReply;
     default:
       return TExchange::Failed;
   }
+}
+
+timeval AsTimeval(std::chrono::milliseconds Value) noexcept {
+  const auto ms = std::max<std::chrono::milliseconds::rep>(Value.count(), 1);
+  return timeval{static_cast<time_t>(ms / 1000), static_cast<suseconds_t>((ms % 1000) * 1000)};
+}
+
+}  // namespace
+
+void TSocket::WaitInKernel(std::chrono::milliseconds Timeout) noexcept {
+  if (!FFd.Valid() || Timeout == FKernelTimeout) return;
+  const int fd = FFd.Get();
+  const timeval limit = AsTimeval(Timeout);
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) != 0 ||
+      ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0 ||
+      ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    return;  // stays non-blocking: the waits poll, as before
+  FKernelTimeout = Timeout;
+}
+
+TExchange TSocket::SendAll(std::string_view Data, TDeadline Deadline) noexcept {
+  const int fd = FFd.Get();
+  std::size_t sent = 0;
+  return AsExchange(MoveAll(fd, POLLOUT, Data.size(), sent, Deadline, [&](std::size_t Done) {
+    return Sys().send(fd, Data.data() + Done, Data.size() - Done, kSendFlags);
+  }));
+}
+
+TExchange TSocket::SendSome(std::string_view Data, std::size_t& Sent) noexcept {
+  Sent = 0;
+  for (;;) {
+    const ssize_t n = Sys().send(FFd.Get(), Data.data(), Data.size(), kSendFlags | MSG_DONTWAIT);
+    if (n >= 0) {
+      Sent = static_cast<std::size_t>(n);
+      return TExchange::Replied;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return TExchange::Replied;
+    return errno == EPIPE || errno == ECONNRESET ? TExchange::EndedBeforeReply : TExchange::Failed;
+  }
+}
+
+TSocket::TReady TSocket::WaitReady(bool Write, TDeadline Deadline) noexcept {
+  pollfd p{FFd.Get(), static_cast<short>(POLLIN | (Write ? POLLOUT : 0)), 0};
+  for (;;) {
+    const int r = Sys().poll(&p, 1, RemainingMs(Deadline));
+    if (r > 0) break;
+    if (r == 0 || errno != EINTR || Clock::now() >= Deadline) return {};
+  }
+  // An error or a hang-up shows on the read that follows.
+  const bool failed = (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0;
+  return {(p.revents & POLLIN) != 0 || failed, (p.revents & POLLOUT) != 0};
+}
+
+TExchange TSocket::ReceiveSome(char* Buffer, std::size_t Size, TDeadline Deadline,
+                               std::size_t& Got) noexcept {
+  const int fd = FFd.Get();
+  Got = 0;
+  for (;;) {
+    const ssize_t n = Sys().recv(fd, Buffer, Size, MSG_DONTWAIT);
+    if (n > 0) {
+      Got = static_cast<std::size_t>(n);
+      return TExchange::Replied;
+    }
+    if (n == 0) return TExchange::EndedBeforeReply;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+      return errno == ECONNRESET ? TExchange::EndedBeforeReply : TExchange::Failed;
+    if (!WaitFor(fd, POLLIN, Deadline)) return TExchange::Replied;
+  }
+}
+
+TExchange TSocket::Exchange(std::string_view Frame, TDeadline Deadline,
+                            std::int32_t& Reply) noexcept {
+  const int fd = FFd.Get();
+  // A frame cut short was never answered.
+  if (const TExchange sent = SendAll(Frame, Deadline); sent != TExchange::Replied) return sent;
+  // A non-blocking socket waits for the reply first: a recv that finds
+  // nothing yet would be a system call for nothing.
+  if (FKernelTimeout.count() < 0 && !WaitFor(fd, POLLIN, Deadline)) return TExchange::Failed;
   protocol::Reply bytes{};
   std::size_t received = 0;
   const TMoved answer = MoveAll(fd, POLLIN, bytes.size(), received, Deadline, [&](std::size_t Done) {

@@ -1,0 +1,159 @@
+// How many messages one thread gets through a connection, waiting for each
+// reply and pipelined, over the local socket and TCP, into a minimal stub
+// and into QMDispatcher (its view thrown away), and what each costs the
+// dispatcher in CPU time.
+//
+// Each iteration sends a block of messages and waits (Flush) until all are
+// answered, so the rate counts delivered messages. The dispatcher's CPU time
+// is read from /proc for its process (user plus system), before and after.
+#include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarTransports.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "BenchDispatcher.h"
+#include "StubDispatcher.h"
+
+#ifndef QUILLMAR_DISPATCHER_BIN
+int main() {
+  std::printf("Throughput_bench: not measured, this build has no QMDispatcher\n");
+  return 0;
+}
+#else
+
+namespace quillmar {
+namespace {
+
+constexpr std::string_view kNote = "Order 10248 shipped to Reims";
+constexpr int kBlock = 2'000;
+
+test::DispatcherHarness* GDispatcher = nullptr;
+bench::TStubDispatcher* GStub = nullptr;
+
+enum TTarget { Stub, Dispatcher };
+enum TTransport { Local, Tcp };
+enum TMode { Waiting, Pipelined };
+
+// CPU seconds (user and system) the process Pid has used so far.
+double CpuSeconds(pid_t Pid) {
+  std::ifstream file("/proc/" + std::to_string(Pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return 0;
+  // Fields after the command name, which ends with the last ')'.
+  std::istringstream rest(line.substr(line.rfind(')') + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && rest >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) stime = std::stoull(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+std::unique_ptr<TQuillmarConnection> MakeConnection(TTarget Target, TTransport Transport) {
+  if (Transport == Tcp)
+    return std::make_unique<TQuillmarTcpConnection>(
+        "127.0.0.1", Target == Stub ? GStub->Port() : GDispatcher->Port());
+  ::setenv("QUILLMAR_DISPATCHER_SOCKET",
+           (Target == Stub ? GStub->SocketPath() : GDispatcher->SocketPath()).c_str(), 1);
+  return std::make_unique<TQuillmarCopyDataConnection>();
+}
+
+void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, TMode Mode) {
+  auto connection = MakeConnection(Target, Transport);
+  TQuillmarConnection* link = connection.get();
+  link->SetPipelined(Mode == Pipelined);
+  TQuillmarLogger logger;
+  logger.SetCategory("Orders");
+  logger.UseConnection(std::move(connection));
+  logger.SendNote(kNote);  // connects and registers
+  if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
+
+  const pid_t pid = Target == Dispatcher ? GDispatcher->Process().Pid() : 0;
+  const double cpu0 = pid ? CpuSeconds(pid) : 0;
+  bench::gSysCallCounts.Reset();
+  std::int64_t sent = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kBlock; ++i) logger.SendNote(kNote);
+    if (!link->Flush() || !logger.Enabled()) break;
+    sent += kBlock;
+  }
+  const std::uint64_t calls = bench::gSysCallCounts.Calls;
+  if (!logger.Enabled()) return state.SkipWithError("a send failed and the logger switched off");
+  state.SetItemsProcessed(sent);
+  const double perMessage = sent > 0 ? 1.0 / static_cast<double>(sent) : 0;
+  state.counters["syscalls/msg"] = static_cast<double>(calls) * perMessage;
+  if (pid) state.counters["disp_cpu_us/msg"] = (CpuSeconds(pid) - cpu0) * 1e6 * perMessage;
+}
+
+#define QM_THROUGHPUT(Target, Transport, Mode)                              \
+  void BM_##Target##_##Transport##_##Mode(benchmark::State& state) {        \
+    Throughput(state, Target, Transport, Mode);                             \
+  }                                                                         \
+  BENCHMARK(BM_##Target##_##Transport##_##Mode)->UseRealTime()->MinTime(1.0)
+
+QM_THROUGHPUT(Stub, Local, Waiting);
+QM_THROUGHPUT(Stub, Local, Pipelined);
+QM_THROUGHPUT(Stub, Tcp, Waiting);
+QM_THROUGHPUT(Stub, Tcp, Pipelined);
+QM_THROUGHPUT(Dispatcher, Local, Waiting);
+QM_THROUGHPUT(Dispatcher, Local, Pipelined);
+QM_THROUGHPUT(Dispatcher, Tcp, Waiting);
+QM_THROUGHPUT(Dispatcher, Tcp, Pipelined);
+
+void PrintSummary(const bench::TSummaryReporter& r) {
+  std::printf("\nmessages/s, one sending thread, each block of %d answered before the next\n",
+              kBlock);
+  std::printf("%-11s %-9s %12s %12s %9s %13s %13s\n", "into", "transport", "waiting", "pipelined",
+              "gain", "syscalls/msg", "disp_cpu_us");
+  for (const char* target : {"Stub", "Dispatcher"}) {
+    for (const char* transport : {"Local", "Tcp"}) {
+      const std::string base = std::string("BM_") + target + "_" + transport + "_";
+      const bench::TFigure* waiting = r.Find(base + "Waiting");
+      const bench::TFigure* pipelined = r.Find(base + "Pipelined");
+      const auto rate = [&](const bench::TFigure* f) {
+        return f && f->RealNs > 0 ? 1e9 * kBlock / f->RealNs : 0.0;
+      };
+      const auto counter = [&](const bench::TFigure* f, const char* name) -> const double* {
+        if (f == nullptr) return nullptr;
+        const auto it = f->Counters.find(name);
+        return it != f->Counters.end() ? &it->second : nullptr;
+      };
+      const double w = rate(waiting), p = rate(pipelined), gain = w > 0 ? p / w : 0;
+      std::printf("%-11s %-9s %12s %12s %9s %6s|%-6s %6s|%-6s\n", target, transport,
+                  bench::FormatFigure(w > 0 ? &w : nullptr, "%.0f").c_str(),
+                  bench::FormatFigure(p > 0 ? &p : nullptr, "%.0f").c_str(),
+                  bench::FormatFigure(gain > 0 ? &gain : nullptr, "%.1fx").c_str(),
+                  bench::FormatFigure(counter(waiting, "syscalls/msg")).c_str(),
+                  bench::FormatFigure(counter(pipelined, "syscalls/msg")).c_str(),
+                  bench::FormatFigure(counter(waiting, "disp_cpu_us/msg")).c_str(),
+                  bench::FormatFigure(counter(pipelined, "disp_cpu_us/msg")).c_str());
+    }
+  }
+  std::printf("syscalls/msg and disp_cpu_us: waiting|pipelined; the client's calls through the"
+              " transports\n");
+}
+
+}  // namespace
+}  // namespace quillmar
+
+int main(int argc, char** argv) {
+  using namespace quillmar;
+  return bench::RunWithDispatcher(
+      "Throughput_bench", argc, argv, PrintSummary,
+      [](test::DispatcherHarness& Dispatcher, const std::string& Folder) {
+        GDispatcher = &Dispatcher;
+        auto stub = std::make_unique<bench::TStubDispatcher>(Folder + "/stub.sock");
+        GStub = stub.get();
+        // Installed before any transport runs: a pipelined writer uses it too.
+        detail::SetSysCalls(bench::CountingSysCalls());
+        return stub;
+      });
+}
+
+#endif  // QUILLMAR_DISPATCHER_BIN

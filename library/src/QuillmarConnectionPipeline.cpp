@@ -1,0 +1,38 @@
+// The pipelined mode as a connection offers it; the transports' frame link
+// does the work.
+#include <quillmar/QuillmarConnection.h>
+
+#include "QuillmarFrameLink.h"
+
+namespace quillmar {
+
+void TQuillmarConnection::SetPipelined(bool Value) {
+  if (detail::TFrameLink* link = FrameLink()) link->SetPipelined(Value);
+}
+
+bool TQuillmarConnection::Pipelined() const {
+  const detail::TFrameLink* link = FrameLink();
+  return link != nullptr && link->Pipelined();
+}
+
+void TQuillmarConnection::SetPipelineSettings(const TPipelineSettings& Value) {
+  if (detail::TFrameLink* link = FrameLink()) link->Pipeline().SetSettings(Value);
+}
+
+TPipelineSettings TQuillmarConnection::PipelineSettings() const {
+  detail::TFrameLink* link = FrameLink();
+  return link != nullptr ? link->Pipeline().Settings() : TPipelineSettings{};
+}
+
+bool TQuillmarConnection::Flush(std::chrono::milliseconds Timeout) {
+  detail::TFrameLink* link = FrameLink();
+  return link == nullptr || !link->Pipelined() ||
+         link->Pipeline().Flush(detail::DeadlineAfter(Timeout));
+}
+
+std::uint64_t TQuillmarConnection::DroppedMessages() const {
+  detail::TFrameLink* link = FrameLink();
+  return link != nullptr ? link->Pipeline().Dropped() : 0;
+}
+
+}  // namespace quillmar
