@@ -1,6 +1,7 @@
 // The cursor every data set shares, and its fields.
 #include <quillmar/dbtools/QuillmarDBTools.h>
 
+#include <quillmar/rtl/FormatSettings.h>
 #include <quillmar/rtl/Format.h>
 #include <quillmar/rtl/StrUtils.h>
 
