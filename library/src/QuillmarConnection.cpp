@@ -9,6 +9,7 @@
 #include <random>
 
 #include "MessageStamp.h"
+#include "ThreadScratch.h"
 
 namespace quillmar {
 namespace {
@@ -79,7 +80,8 @@ TLinkTransmission TQuillmarConnection::SendOnce(const TQuillmarSender& Sender,
                                                 TQuillmarMessage& Msg) {
   std::uint64_t link = 0;
   // Per thread, so that a warm send copies the DispatchID without allocating.
-  thread_local std::string sendID;
+  std::string fallback;
+  std::string& sendID = detail::TThreadScratch<std::string, TQuillmarConnection>::Get(fallback);
   {
     std::lock_guard lock(FLock);
     if (!CheckDispatcher() || (link = OpenLink()) == 0) return {};

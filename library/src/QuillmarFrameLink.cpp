@@ -1,5 +1,7 @@
 #include "QuillmarFrameLink.h"
 
+#include "ThreadScratch.h"
+
 namespace quillmar::detail {
 
 TFrameLink::TFrameLink() = default;
@@ -47,7 +49,8 @@ TTransmitResult TFrameLink::Enqueue(const TQuillmarMessage& Msg, TQuillmarMessag
                                     std::uint64_t Link) noexcept {
   TTransmitResult result;
   try {
-    thread_local TPayloadEncoder encoder;
+    TPayloadEncoder fallback;
+    TPayloadEncoder& encoder = TThreadScratch<TPayloadEncoder>::Get(fallback);
     const std::string_view frame = encoder.BuildFrame(Msg, Format);
     if (frame.empty()) return result;
     switch (FPipeline->Enqueue(frame, Msg.MsgType(), Msg.DispatchID())) {

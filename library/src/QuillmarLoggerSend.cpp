@@ -6,6 +6,7 @@
 #include <string>
 
 #include "MessageStamp.h"
+#include "ThreadScratch.h"
 
 namespace quillmar {
 namespace {
@@ -96,8 +97,8 @@ std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t Ms
 
   // One record per thread, cleared rather than made afresh, so that a warm
   // send reuses its buffers; tInSend keeps it to one send at a time.
-  thread_local TQuillmarMessage tMessage;
-  TQuillmarMessage& msg = tMessage;
+  TQuillmarMessage fallback;
+  TQuillmarMessage& msg = detail::TThreadScratch<TQuillmarMessage>::Get(fallback);
   // A big message's buffers are not kept for the thread's life.
   struct TKeepSmall {
     TQuillmarMessage& Msg;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "QuillmarManagerThreadMap.h"
+#include "ThreadScratch.h"
 #include "platform/Platform.h"
 
 namespace quillmar {
@@ -21,11 +22,12 @@ struct TCachedName {
   std::string Name;
 };
 
-thread_local TCachedName tCachedName;
 
 }  // namespace
 
 std::string TQuillmarManager::GetCurrentThreadName() {
+  TCachedName fallback;
+  TCachedName& tCachedName = detail::TThreadScratch<TCachedName>::Get(fallback);
   const std::uint64_t version = FThreadMap->Version.load(std::memory_order_acquire);
   if (tCachedName.Version == version) return tCachedName.Name;
   const std::int64_t id = CurrentThreadId();
