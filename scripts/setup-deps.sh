@@ -13,6 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev fonts-dejavu-core
   xvfb xauth rsyslog libcurl4-openssl-dev
   dconf-service dbus-daemon
+  libdeflate-dev libspdlog-dev
 )
 
 missing=()
