@@ -20,7 +20,11 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kKeptCapacity = 1u << 20;
 constexpr std::size_t kSpareBatches = 4;
 
+constinit std::atomic<TAnsweredHook> gAnsweredHook{nullptr};
+
 }  // namespace
+
+void SetAnsweredHook(TAnsweredHook Hook) noexcept { gAnsweredHook.store(Hook); }
 
 void TPipeline::TBatch::Clear() noexcept {
   Bytes.clear();
@@ -260,6 +264,8 @@ void TPipeline::ReadReplies() {
   for (; ok && data.size() >= protocol::kReplySize; data.remove_prefix(protocol::kReplySize))
     ok = MatchReply(protocol::GetInt32(reinterpret_cast<const std::uint8_t*>(data.data())), counted,
                     refused);
+  if (counted > 0)
+    if (const TAnsweredHook hook = gAnsweredHook.load(std::memory_order_relaxed)) hook(counted);
   if (ok) FReplyBytes.assign(data);
   FLastProgress = TClock::now();
   FStalled = false;

@@ -32,6 +32,12 @@
 
 namespace quillmar::detail {
 
+// For benchmarks that time each frame from its send to its reply: told, on a
+// writer's thread, how many queued frames one read of replies answered, in
+// the order they were queued. Null (the default) costs one load per read.
+using TAnsweredHook = void (*)(std::size_t Frames) noexcept;
+void SetAnsweredHook(TAnsweredHook Hook) noexcept;
+
 class TPipeline {
  public:
   // Opens a new link into the socket given; false when none can be had.
