@@ -1,0 +1,192 @@
+// How long a pipelined message waits for its reply when one thread sends at
+// half the rate it can reach: over the local socket and TCP, into a minimal
+// stub and into QMDispatcher (its view thrown away).
+//
+// Each run first measures its own ceiling (messages sent as fast as one
+// thread can, until all are answered), then sends at half that rate on a
+// fixed schedule and times every message from the start of its send call to
+// the read that brought its reply (the writer's answered-frames hook). The
+// sender sleeps until a message is due; a sleep overshoots its slot by tens
+// of microseconds, so the messages that fell due meanwhile go out back to
+// back, as from a program that logs between pieces of work. Spinning
+// instead would take the core the writer and the dispatcher need.
+#include <quillmar/QuillmarLogger.h>
+#include <quillmar/QuillmarTransports.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "BenchDispatcher.h"
+#include "QuillmarPipeline.h"
+#include "StubDispatcher.h"
+
+#ifndef QUILLMAR_DISPATCHER_BIN
+int main() {
+  std::printf("PipelineLatency_bench: not measured, this build has no QMDispatcher\n");
+  return 0;
+}
+#else
+
+namespace quillmar {
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+constexpr std::string_view kNote = "Order 10248 shipped to Reims";
+constexpr int kCeilingMessages = 200'000;
+constexpr double kPacedSeconds = 2.0;
+constexpr std::size_t kMostSamples = 2'000'000;
+
+test::DispatcherHarness* GDispatcher = nullptr;
+bench::TStubDispatcher* GStub = nullptr;
+
+enum TTarget { Stub, Dispatcher };
+enum TTransport { Local, Tcp };
+
+// When each timed message was sent and when its reply came: the sender
+// fills Sent, the writer's hook fills Answered, in queue order.
+struct TTimings {
+  std::vector<TClock::time_point> Sent;
+  std::vector<TClock::time_point> Answered;
+  std::size_t Count = 0;  // replies seen; the writer's own
+};
+
+std::atomic<TTimings*> GTimings{nullptr};
+
+void OnAnswered(std::size_t Frames) noexcept {
+  TTimings* t = GTimings.load(std::memory_order_acquire);
+  if (t == nullptr) return;
+  const TClock::time_point now = TClock::now();
+  for (std::size_t i = 0; i < Frames && t->Count < t->Answered.size(); ++i)
+    t->Answered[t->Count++] = now;
+}
+
+std::unique_ptr<TQuillmarConnection> MakeConnection(TTarget Target, TTransport Transport) {
+  if (Transport == Tcp)
+    return std::make_unique<TQuillmarTcpConnection>(
+        "127.0.0.1", Target == Stub ? GStub->Port() : GDispatcher->Port());
+  ::setenv("QUILLMAR_DISPATCHER_SOCKET",
+           (Target == Stub ? GStub->SocketPath() : GDispatcher->SocketPath()).c_str(), 1);
+  return std::make_unique<TQuillmarCopyDataConnection>();
+}
+
+double Seconds(TClock::duration D) { return std::chrono::duration<double>(D).count(); }
+
+// The q-quantile of sorted values (nearest rank).
+double Quantile(const std::vector<double>& Sorted, double Q) {
+  if (Sorted.empty()) return 0;
+  const auto rank = static_cast<std::size_t>(Q * static_cast<double>(Sorted.size() - 1) + 0.5);
+  return Sorted[std::min(rank, Sorted.size() - 1)];
+}
+
+void Latency(benchmark::State& state, TTarget Target, TTransport Transport) {
+  auto connection = MakeConnection(Target, Transport);
+  TQuillmarConnection* link = connection.get();
+  link->SetPipelined(true);
+  TQuillmarLogger logger;
+  logger.SetCategory("Orders");
+  logger.UseConnection(std::move(connection));
+  logger.SendNote(kNote);  // connects and registers
+  if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
+
+  for (auto _ : state) {
+    const auto start = TClock::now();
+    for (int i = 0; i < kCeilingMessages; ++i) logger.SendNote(kNote);
+    if (!link->Flush()) return state.SkipWithError("the ceiling run was not answered");
+    const double ceiling = kCeilingMessages / Seconds(TClock::now() - start);
+
+    const double rate = ceiling / 2;
+    const auto count = std::min(kMostSamples, static_cast<std::size_t>(rate * kPacedSeconds));
+    TTimings timings;
+    timings.Sent.resize(count);
+    timings.Answered.resize(count);
+    GTimings.store(&timings, std::memory_order_release);
+    const auto interval = std::chrono::duration_cast<TClock::duration>(
+        std::chrono::duration<double>(1.0 / rate));
+    const auto begin = TClock::now();
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto due = begin + interval * static_cast<long>(i);
+      TClock::time_point now = TClock::now();
+      if (now < due) {
+        std::this_thread::sleep_until(due);
+        now = TClock::now();
+      }
+      timings.Sent[i] = now;
+      logger.SendNote(kNote);
+    }
+    const double paced = static_cast<double>(count) / Seconds(TClock::now() - begin);
+    const bool answered = link->Flush();
+    GTimings.store(nullptr, std::memory_order_release);
+    if (!answered || timings.Count != count || !logger.Enabled())
+      return state.SkipWithError("the paced run was not answered in full");
+
+    std::vector<double> us(count);
+    for (std::size_t i = 0; i < count; ++i)
+      us[i] = Seconds(timings.Answered[i] - timings.Sent[i]) * 1e6;
+    std::sort(us.begin(), us.end());
+    state.counters["ceiling/s"] = ceiling;
+    state.counters["paced/s"] = paced;
+    state.counters["p50_us"] = Quantile(us, 0.50);
+    state.counters["p99_us"] = Quantile(us, 0.99);
+    state.counters["p999_us"] = Quantile(us, 0.999);
+    state.counters["max_us"] = us.back();
+  }
+}
+
+#define QM_LATENCY(Target, Transport)                                      \
+  void BM_##Target##_##Transport(benchmark::State& state) {                \
+    Latency(state, Target, Transport);                                     \
+  }                                                                        \
+  BENCHMARK(BM_##Target##_##Transport)->UseRealTime()->Iterations(1)
+
+QM_LATENCY(Stub, Local);
+QM_LATENCY(Stub, Tcp);
+QM_LATENCY(Dispatcher, Local);
+QM_LATENCY(Dispatcher, Tcp);
+
+void PrintSummary(const bench::TSummaryReporter& r) {
+  std::printf("\npipelined, one sending thread at half its ceiling: send call to reply, us\n");
+  std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s\n", "into", "transport", "ceiling/s",
+              "paced/s", "p50", "p99", "p99.9", "max");
+  for (const char* target : {"Stub", "Dispatcher"}) {
+    for (const char* transport : {"Local", "Tcp"}) {
+      const bench::TFigure* f = r.Find(std::string("BM_") + target + "_" + transport);
+      const auto counter = [&](const char* name) -> const double* {
+        if (f == nullptr) return nullptr;
+        const auto it = f->Counters.find(name);
+        return it != f->Counters.end() ? &it->second : nullptr;
+      };
+      std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s\n", target, transport,
+                  bench::FormatFigure(counter("ceiling/s"), "%.0f").c_str(),
+                  bench::FormatFigure(counter("paced/s"), "%.0f").c_str(),
+                  bench::FormatFigure(counter("p50_us"), "%.1f").c_str(),
+                  bench::FormatFigure(counter("p99_us"), "%.1f").c_str(),
+                  bench::FormatFigure(counter("p999_us"), "%.1f").c_str(),
+                  bench::FormatFigure(counter("max_us"), "%.0f").c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quillmar
+
+int main(int argc, char** argv) {
+  using namespace quillmar;
+  detail::SetAnsweredHook(OnAnswered);
+  return bench::RunWithDispatcher(
+      "PipelineLatency_bench", argc, argv, PrintSummary,
+      [](test::DispatcherHarness& Dispatcher, const std::string& Folder) {
+        GDispatcher = &Dispatcher;
+        auto stub = std::make_unique<bench::TStubDispatcher>(Folder + "/stub.sock");
+        GStub = stub.get();
+        return stub;
+      });
+}
+
+#endif  // QUILLMAR_DISPATCHER_BIN
