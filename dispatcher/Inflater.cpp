@@ -1,46 +1,62 @@
 #include "Inflater.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
-#include <climits>
 
 namespace quillmar::dispatcher {
+namespace {
 
-TInflater::TInflater() : FStream(std::make_unique<z_stream_s>()) {
-  *FStream = z_stream_s{};
-  FReady = inflateInit(FStream.get()) == Z_OK;
+// Room for nearly every packet on the first try; a larger one is tried
+// again in a buffer four times the size, up to the limit.
+constexpr std::size_t kFirstScratch = 64 * 1024;
+constexpr std::size_t kGrowth = 4;
+// A scratch buffer grown past this for one large packet is given back.
+constexpr std::size_t kKeptScratch = 1u << 20;
+
+}  // namespace
+
+void TInflater::TFree::operator()(libdeflate_decompressor* D) const noexcept {
+  libdeflate_free_decompressor(D);
 }
 
-TInflater::~TInflater() {
-  if (FReady) inflateEnd(FStream.get());
-}
+TInflater::TInflater() : FDecompressor(libdeflate_alloc_decompressor()) {}
+
+TInflater::~TInflater() = default;
 
 TInflateResult TInflater::Inflate(std::string_view In, std::size_t Limit, std::string& Out) {
-  if (!FReady || In.size() > UINT_MAX || Limit >= UINT_MAX) return TInflateResult::irCorrupt;
-  z_stream_s& s = *FStream;
-  inflateReset(&s);
-  s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(In.data()));
-  s.avail_in = static_cast<uInt>(In.size());
+  const TInflateResult result = InflateIntoScratch(In, Limit, Out);
+  if (FScratchSize > kKeptScratch) {
+    FScratch.reset();
+    FScratchSize = 0;
+  }
+  return result;
+}
 
-  // One byte past the limit tells "exactly at the limit" from "over it".
-  const std::size_t cap = Limit + 1;
-  Out.resize(std::min(cap, std::max<std::size_t>(In.size() * 4, 4096)));
-  std::size_t produced = 0;
+// libdeflate inflates a whole stream into a buffer of a size given
+// beforehand and says when the buffer was too small; it never writes past
+// it. A buffer of Limit bytes that is still too small means the packet is.
+TInflateResult TInflater::InflateIntoScratch(std::string_view In, std::size_t Limit,
+                                             std::string& Out) {
+  if (!FDecompressor) return TInflateResult::irCorrupt;
+  std::size_t size = std::min(Limit, std::max(FScratchSize, kFirstScratch));
   for (;;) {
-    s.next_out = reinterpret_cast<Bytef*>(Out.data() + produced);
-    s.avail_out = static_cast<uInt>(Out.size() - produced);
-    const int rc = inflate(&s, Z_NO_FLUSH);
-    produced = Out.size() - s.avail_out;
-    if (produced > Limit) return TInflateResult::irTooLarge;
-    if (rc == Z_STREAM_END) {
-      if (s.avail_in != 0) return TInflateResult::irCorrupt;
-      Out.resize(produced);
+    if (size > FScratchSize) {
+      FScratch.reset();  // never the old and the new at once
+      FScratch = std::make_unique_for_overwrite<char[]>(size);
+      FScratchSize = size;
+    }
+    std::size_t used = 0, produced = 0;
+    const libdeflate_result rc = libdeflate_zlib_decompress_ex(
+        FDecompressor.get(), In.data(), In.size(), FScratch.get(), size, &used, &produced);
+    if (rc == LIBDEFLATE_SUCCESS) {
+      if (used != In.size()) return TInflateResult::irCorrupt;
+      Out.assign(FScratch.get(), produced);
       return TInflateResult::irOk;
     }
-    if (rc != Z_OK && rc != Z_BUF_ERROR) return TInflateResult::irCorrupt;
-    if (s.avail_out != 0) return TInflateResult::irCorrupt;  // input ended mid-stream
-    Out.resize(std::min(cap, Out.size() * 2));
+    if (rc != LIBDEFLATE_INSUFFICIENT_SPACE) return TInflateResult::irCorrupt;
+    if (size >= Limit) return TInflateResult::irTooLarge;
+    size = Limit / kGrowth < size ? Limit : size * kGrowth;
   }
 }
 

@@ -1,9 +1,9 @@
 // Builds the frame both transports send: header, then the transport packet
 // as UTF-8, plain or as one complete zlib stream.
 //
-// One encoder per connection: it keeps its zlib state and buffers between
-// messages (deflateReset instead of a fresh compressor per packet). Not
-// thread-safe; the owning transport serialises its use.
+// One encoder per connection: it keeps its compressor (and the tables it
+// allocates) and its buffers between messages, never a fresh compressor per
+// packet. Not thread-safe; the owning transport serialises its use.
 #pragma once
 
 #include <quillmar/QuillmarConnection.h>
