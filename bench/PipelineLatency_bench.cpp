@@ -22,9 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "BenchDispatcher.h"
+#include "BenchTargets.h"
 #include "QuillmarPipeline.h"
-#include "StubDispatcher.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
 int main() {
@@ -43,11 +42,7 @@ constexpr int kCeilingMessages = 200'000;
 constexpr double kPacedSeconds = 2.0;
 constexpr std::size_t kMostSamples = 2'000'000;
 
-test::DispatcherHarness* GDispatcher = nullptr;
-bench::TStubDispatcher* GStub = nullptr;
-
-enum TTarget { Stub, Dispatcher };
-enum TTransport { Local, Tcp };
+using namespace bench;  // targets and transports
 
 // When each timed message was sent and when its reply came: the sender
 // fills Sent, the writer's hook fills Answered, in queue order.
@@ -65,15 +60,6 @@ void OnAnswered(std::size_t Frames) noexcept {
   const TClock::time_point now = TClock::now();
   for (std::size_t i = 0; i < Frames && t->Count < t->Answered.size(); ++i)
     t->Answered[t->Count++] = now;
-}
-
-std::unique_ptr<TQuillmarConnection> MakeConnection(TTarget Target, TTransport Transport) {
-  if (Transport == Tcp)
-    return std::make_unique<TQuillmarTcpConnection>(
-        "127.0.0.1", Target == Stub ? GStub->Port() : GDispatcher->Port());
-  ::setenv("QUILLMAR_DISPATCHER_SOCKET",
-           (Target == Stub ? GStub->SocketPath() : GDispatcher->SocketPath()).c_str(), 1);
-  return std::make_unique<TQuillmarCopyDataConnection>();
 }
 
 double Seconds(TClock::duration D) { return std::chrono::duration<double>(D).count(); }
@@ -178,15 +164,8 @@ void PrintSummary(const bench::TSummaryReporter& r) {
 
 int main(int argc, char** argv) {
   using namespace quillmar;
-  detail::SetAnsweredHook(OnAnswered);
-  return bench::RunWithDispatcher(
-      "PipelineLatency_bench", argc, argv, PrintSummary,
-      [](test::DispatcherHarness& Dispatcher, const std::string& Folder) {
-        GDispatcher = &Dispatcher;
-        auto stub = std::make_unique<bench::TStubDispatcher>(Folder + "/stub.sock");
-        GStub = stub.get();
-        return stub;
-      });
+  quillmar::detail::SetAnsweredHook(OnAnswered);
+  return bench::RunWithStubAndDispatcher("PipelineLatency_bench", argc, argv, PrintSummary);
 }
 
 #endif  // QUILLMAR_DISPATCHER_BIN

@@ -24,8 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "BenchDispatcher.h"
-#include "StubDispatcher.h"
+#include "BenchTargets.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
 int main() {
@@ -42,8 +41,7 @@ using namespace std::chrono_literals;
 constexpr std::string_view kNote = "Order 10248 shipped to Reims";
 constexpr int kBlock = 2'000;
 
-test::DispatcherHarness* GDispatcher = nullptr;
-bench::TStubDispatcher* GStub = nullptr;
+using namespace bench;  // targets and transports
 
 // A loopback listener that reads whatever comes and counts the lines.
 class TLineDrain {
@@ -130,11 +128,8 @@ void BM_SpdlogTcpSink(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlock);
 }
 
-enum TTarget { Stub, Dispatcher };
-
 void QuillmarTcp(benchmark::State& state, TTarget Target) {
-  auto connection = std::make_unique<TQuillmarTcpConnection>(
-      "127.0.0.1", Target == Stub ? GStub->Port() : GDispatcher->Port());
+  auto connection = MakeConnection(Target, Tcp);
   TQuillmarConnection* link = connection.get();
   link->SetPipelined(true);
   TQuillmarLogger logger;
@@ -179,14 +174,7 @@ void PrintSummary(const bench::TSummaryReporter& r) {
 
 int main(int argc, char** argv) {
   using namespace quillmar;
-  return bench::RunWithDispatcher(
-      "SpdlogCompare_bench", argc, argv, PrintSummary,
-      [](test::DispatcherHarness& Dispatcher, const std::string& Folder) {
-        GDispatcher = &Dispatcher;
-        auto stub = std::make_unique<bench::TStubDispatcher>(Folder + "/stub.sock");
-        GStub = stub.get();
-        return stub;
-      });
+  return bench::RunWithStubAndDispatcher("SpdlogCompare_bench", argc, argv, PrintSummary);
 }
 
 #endif  // QUILLMAR_DISPATCHER_BIN

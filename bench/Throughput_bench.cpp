@@ -16,8 +16,7 @@
 #include <sstream>
 #include <string>
 
-#include "BenchDispatcher.h"
-#include "StubDispatcher.h"
+#include "BenchTargets.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
 int main() {
@@ -32,11 +31,8 @@ namespace {
 constexpr std::string_view kNote = "Order 10248 shipped to Reims";
 constexpr int kBlock = 2'000;
 
-test::DispatcherHarness* GDispatcher = nullptr;
-bench::TStubDispatcher* GStub = nullptr;
+using namespace bench;  // targets and transports
 
-enum TTarget { Stub, Dispatcher };
-enum TTransport { Local, Tcp };
 enum TMode { Waiting, Pipelined };
 
 // CPU seconds (user and system) the process Pid has used so far.
@@ -55,15 +51,6 @@ double CpuSeconds(pid_t Pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-std::unique_ptr<TQuillmarConnection> MakeConnection(TTarget Target, TTransport Transport) {
-  if (Transport == Tcp)
-    return std::make_unique<TQuillmarTcpConnection>(
-        "127.0.0.1", Target == Stub ? GStub->Port() : GDispatcher->Port());
-  ::setenv("QUILLMAR_DISPATCHER_SOCKET",
-           (Target == Stub ? GStub->SocketPath() : GDispatcher->SocketPath()).c_str(), 1);
-  return std::make_unique<TQuillmarCopyDataConnection>();
-}
-
 void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, TMode Mode) {
   auto connection = MakeConnection(Target, Transport);
   TQuillmarConnection* link = connection.get();
@@ -74,7 +61,7 @@ void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, T
   logger.SendNote(kNote);  // connects and registers
   if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
 
-  const pid_t pid = Target == Dispatcher ? GDispatcher->Process().Pid() : 0;
+  const pid_t pid = Target == Dispatcher ? gDispatcher->Process().Pid() : 0;
   const double cpu0 = pid ? CpuSeconds(pid) : 0;
   bench::gSysCallCounts.Reset();
   std::int64_t sent = 0;
@@ -144,16 +131,10 @@ void PrintSummary(const bench::TSummaryReporter& r) {
 
 int main(int argc, char** argv) {
   using namespace quillmar;
-  return bench::RunWithDispatcher(
-      "Throughput_bench", argc, argv, PrintSummary,
-      [](test::DispatcherHarness& Dispatcher, const std::string& Folder) {
-        GDispatcher = &Dispatcher;
-        auto stub = std::make_unique<bench::TStubDispatcher>(Folder + "/stub.sock");
-        GStub = stub.get();
-        // Installed before any transport runs: a pipelined writer uses it too.
-        detail::SetSysCalls(bench::CountingSysCalls());
-        return stub;
-      });
+  // Installed before any transport runs: a pipelined writer uses it too.
+  return bench::RunWithStubAndDispatcher("Throughput_bench", argc, argv, PrintSummary, [] {
+    quillmar::detail::SetSysCalls(bench::CountingSysCalls());
+  });
 }
 
 #endif  // QUILLMAR_DISPATCHER_BIN
