@@ -3,6 +3,7 @@
 // loopback port; and a connection of either transport to either.
 #pragma once
 
+#include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarTransports.h>
 
 #include <cstdlib>
@@ -27,6 +28,22 @@ inline std::unique_ptr<TQuillmarConnection> MakeConnection(TTarget Target, TTran
   ::setenv("QUILLMAR_DISPATCHER_SOCKET",
            (Target == Stub ? gStub->SocketPath() : gDispatcher->SocketPath()).c_str(), 1);
   return std::make_unique<TQuillmarCopyDataConnection>();
+}
+
+// The line the benchmarks send.
+inline constexpr std::string_view kNote = "Order 10248 shipped to Reims";
+
+// Gives Logger a connection to Target, pipelined or not, and sends one note
+// through it (linking up and registering). Null when no dispatcher answers.
+inline TQuillmarConnection* Connect(TQuillmarLogger& Logger, TTarget Target, TTransport Transport,
+                                    bool Pipelined) {
+  auto connection = MakeConnection(Target, Transport);
+  TQuillmarConnection* link = connection.get();
+  link->SetPipelined(Pipelined);
+  Logger.SetCategory("Orders");
+  Logger.UseConnection(std::move(connection));
+  Logger.SendNote(kNote);
+  return link->Flush() && Logger.Enabled() ? link : nullptr;
 }
 
 // RunWithDispatcher with the stub beside it; Setup, when given, runs first.

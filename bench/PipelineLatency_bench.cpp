@@ -37,7 +37,6 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-constexpr std::string_view kNote = "Order 10248 shipped to Reims";
 constexpr int kCeilingMessages = 200'000;
 constexpr double kPacedSeconds = 2.0;
 constexpr std::size_t kMostSamples = 2'000'000;
@@ -72,14 +71,9 @@ double Quantile(const std::vector<double>& Sorted, double Q) {
 }
 
 void Latency(benchmark::State& state, TTarget Target, TTransport Transport) {
-  auto connection = MakeConnection(Target, Transport);
-  TQuillmarConnection* link = connection.get();
-  link->SetPipelined(true);
   TQuillmarLogger logger;
-  logger.SetCategory("Orders");
-  logger.UseConnection(std::move(connection));
-  logger.SendNote(kNote);  // connects and registers
-  if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
+  TQuillmarConnection* link = Connect(logger, Target, Transport, true);
+  if (link == nullptr) return state.SkipWithError("no dispatcher answers");
 
   for (auto _ : state) {
     const auto start = TClock::now();

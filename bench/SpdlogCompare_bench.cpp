@@ -38,7 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view kNote = "Order 10248 shipped to Reims";
 constexpr int kBlock = 2'000;
 
 using namespace bench;  // targets and transports
@@ -129,14 +128,9 @@ void BM_SpdlogTcpSink(benchmark::State& state) {
 }
 
 void QuillmarTcp(benchmark::State& state, TTarget Target) {
-  auto connection = MakeConnection(Target, Tcp);
-  TQuillmarConnection* link = connection.get();
-  link->SetPipelined(true);
   TQuillmarLogger logger;
-  logger.SetCategory("Orders");
-  logger.UseConnection(std::move(connection));
-  logger.SendNote(kNote);  // connects and registers
-  if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
+  TQuillmarConnection* link = Connect(logger, Target, Tcp, true);
+  if (link == nullptr) return state.SkipWithError("no dispatcher answers");
   for (auto _ : state) {
     for (int i = 0; i < kBlock; ++i) logger.SendNote(kNote);
     if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("not all answered");

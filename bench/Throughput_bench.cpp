@@ -28,7 +28,6 @@ int main() {
 namespace quillmar {
 namespace {
 
-constexpr std::string_view kNote = "Order 10248 shipped to Reims";
 constexpr int kBlock = 2'000;
 
 using namespace bench;  // targets and transports
@@ -52,14 +51,9 @@ double CpuSeconds(pid_t Pid) {
 }
 
 void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, TMode Mode) {
-  auto connection = MakeConnection(Target, Transport);
-  TQuillmarConnection* link = connection.get();
-  link->SetPipelined(Mode == Pipelined);
   TQuillmarLogger logger;
-  logger.SetCategory("Orders");
-  logger.UseConnection(std::move(connection));
-  logger.SendNote(kNote);  // connects and registers
-  if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
+  TQuillmarConnection* link = Connect(logger, Target, Transport, Mode == Pipelined);
+  if (link == nullptr) return state.SkipWithError("no dispatcher answers");
 
   const pid_t pid = Target == Dispatcher ? gDispatcher->Process().Pid() : 0;
   const double cpu0 = pid ? CpuSeconds(pid) : 0;
