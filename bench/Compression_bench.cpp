@@ -7,8 +7,8 @@
 //
 // zlib is used as the library used it: one deflate state kept and reset per
 // packet, the output sized by deflateBound, one Z_FINISH. libdeflate keeps
-// one compressor; its decompressor is handed a buffer that grows (doubling)
-// until the stream fits, as a reader that knows only an upper limit must.
+// one compressor; its decompressor is handed a buffer that grows until the
+// stream fits, as a reader that knows only an upper limit must.
 #include <quillmar/Images.h>
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarMessage.h>
@@ -142,21 +142,24 @@ struct TDeflateCompress {
   }
 };
 
+// As QMDispatcher's inflater: a scratch buffer of its own (64 KiB, never
+// cleared), four times larger while the stream does not fit, then a copy
+// of what came out.
 struct TDeflateInflate {
   libdeflate_decompressor* Decompressor = libdeflate_alloc_decompressor();
+  std::vector<char> Scratch = std::vector<char>(64 * 1024);
   ~TDeflateInflate() { libdeflate_free_decompressor(Decompressor); }
   bool Inflate(std::string_view In, std::string& Out) {
-    Out.resize(std::max<std::size_t>(In.size() * 4, 4096));
     for (;;) {
       std::size_t used = 0, produced = 0;
       const libdeflate_result rc = libdeflate_zlib_decompress_ex(
-          Decompressor, In.data(), In.size(), Out.data(), Out.size(), &used, &produced);
+          Decompressor, In.data(), In.size(), Scratch.data(), Scratch.size(), &used, &produced);
       if (rc == LIBDEFLATE_SUCCESS) {
-        Out.resize(produced);
+        Out.assign(Scratch.data(), produced);
         return used == In.size();
       }
       if (rc != LIBDEFLATE_INSUFFICIENT_SPACE) return false;
-      Out.resize(Out.size() * 2);
+      Scratch.resize(Scratch.size() * 4);
     }
   }
 };
