@@ -1,5 +1,6 @@
 #include "QueuedOutlet.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace quillmar::dispatcher {
@@ -19,11 +20,33 @@ void TQueuedOutlet::Start() {
   });
 }
 
+bool TQueuedOutlet::StartClosing() {
+  if (FStopping) return false;
+  FStopping = true;
+  FGraceEnd = TClock::now() + kStopGrace;
+  return true;
+}
+
+void TQueuedOutlet::BeginClose() {
+  std::size_t held = 0;
+  {
+    std::lock_guard lock(FLock);
+    if (!StartClosing()) return;
+    held = FQueue.size() + FInHand + FUnanswered;
+  }
+  FWake.notify_all();
+  // Said at once: the loop goes on while the grace runs, and the count that
+  // ends it comes later.
+  if (held > 0) {
+    Report("closing; up to " + std::to_string(held) + " messages not yet handed on or answered, " +
+           std::to_string(kStopGrace.count() / 1000) + " s to see them through");
+  }
+}
+
 void TQueuedOutlet::Stop() {
   {
     std::lock_guard lock(FLock);
-    FStopping = true;
-    FGraceEnd = TClock::now() + kStopGrace;
+    StartClosing();
   }
   FWake.notify_all();
   if (FThread.joinable()) FThread.join();
@@ -39,7 +62,7 @@ void TQueuedOutlet::Stop() {
 void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) {
   {
     std::lock_guard lock(FLock);
-    if (FQueue.size() + FInHand >= FCapacity) {
+    if (FQueue.size() + FInHand + FUnanswered >= FCapacity) {
       ++FLost["queue full (--forward-queue " + std::to_string(FCapacity) + ")"];
       return;
     }
@@ -107,6 +130,18 @@ bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
   }
   FInHand = Out.size();
   return true;
+}
+
+void TQueuedOutlet::SetUnanswered(std::size_t Count) {
+  std::lock_guard lock(FLock);
+  FUnanswered = Count;
+}
+
+std::chrono::milliseconds TQueuedOutlet::GraceLeft() const {
+  std::lock_guard lock(FLock);
+  if (!FStopping) return kStopGrace;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(FGraceEnd - TClock::now());
+  return std::max(left, std::chrono::milliseconds(0));
 }
 
 bool TQueuedOutlet::Pause(std::chrono::milliseconds Delay) {

@@ -1,0 +1,68 @@
+// A TCP peer on 127.0.0.1 that takes every link and never reads from it nor
+// answers: a remote that hangs. Links are kept open until the destructor,
+// which stops the accepting thread and joins it.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace quillmar::test {
+
+class SilentListener {
+ public:
+  SilentListener() {
+    FListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof(addr);
+    if (bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+        listen(FListen, 16) != 0 ||
+        getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+      throw std::runtime_error("cannot listen on loopback");
+    }
+    FPort = ntohs(addr.sin_port);
+    FThread = std::thread([this] { Accept(); });
+  }
+  ~SilentListener() {
+    FStop = true;
+    FThread.join();
+    for (const int fd : FLinks) close(fd);
+    close(FListen);
+  }
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+
+  std::uint16_t Port() const noexcept { return FPort; }
+  int Accepted() const noexcept { return FAccepted; }
+
+ private:
+  void Accept() {
+    while (!FStop) {
+      pollfd p{FListen, POLLIN, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      const int fd = accept4(FListen, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      FLinks.push_back(fd);
+      ++FAccepted;
+    }
+  }
+
+  int FListen = -1;
+  std::uint16_t FPort = 0;
+  std::atomic<bool> FStop{false};
+  std::atomic<int> FAccepted{0};
+  std::vector<int> FLinks;  // the accepting thread's until it is joined
+  std::thread FThread;
+};
+
+}  // namespace quillmar::test
