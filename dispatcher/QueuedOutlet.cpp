@@ -60,6 +60,7 @@ void TQueuedOutlet::Stop() {
 }
 
 void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) {
+  bool wake = false;
   {
     std::lock_guard lock(FLock);
     if (FQueue.size() + FInHand + FUnanswered >= FCapacity) {
@@ -72,8 +73,9 @@ void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet
     }
     FQueue.push_back({Msg, Packet.size()});
     FQueuedBytes += Packet.size();
+    wake = FIdle || (FLingerFor != 0 && FQueue.size() >= FLingerFor);
   }
-  FWake.notify_one();
+  if (wake) FWake.notify_one();
 }
 
 void TQueuedOutlet::Tick(TOutletClock::time_point Now) {
@@ -113,17 +115,18 @@ bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
                          std::chrono::milliseconds Linger) {
   std::unique_lock lock(FLock);
   FInHand = 0;  // the caller is done with the last batch
+  FIdle = true;
   FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+  FIdle = false;
   if (FStopping && (FQueue.empty() || TClock::now() >= FGraceEnd)) return false;
-  const auto lingerEnd = TClock::now() + Linger;
-  while (Out.size() < Max) {
-    if (FQueue.empty()) {
-      if (FStopping || Linger.count() == 0) break;
-      if (!FWake.wait_until(lock, lingerEnd, [this] { return FStopping || !FQueue.empty(); })) {
-        break;
-      }
-      continue;
-    }
+  if (Linger.count() > 0 && !FStopping && FQueue.size() < Max) {
+    // Deliver wakes us only once Max are there: a steady trickle then costs
+    // one wake per Linger rather than one per message.
+    FLingerFor = Max;
+    FWake.wait_for(lock, Linger, [&] { return FStopping || FQueue.size() >= Max; });
+    FLingerFor = 0;
+  }
+  while (Out.size() < Max && !FQueue.empty()) {
     FQueuedBytes -= FQueue.front().Bytes;
     Out.push_back(std::move(FQueue.front().Msg));
     FQueue.pop_front();

@@ -63,8 +63,8 @@ class TQueuedOutlet : public TOutlet {
   // The thread's body; returns when Next says there is nothing more.
   virtual void Run() = 0;
 
-  // For Run: waits for a message, then up to Linger more for further ones
-  // until Out holds Max. False once stopping and the queue is empty, or the
+  // For Run: waits for a message, then up to Linger for Max to be there,
+  // and takes up to Max. False once stopping and the queue is empty, or the
   // grace after stopping is over.
   bool Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
             std::chrono::milliseconds Linger = std::chrono::milliseconds(0));
@@ -100,6 +100,8 @@ class TQueuedOutlet : public TOutlet {
   std::size_t FInHand = 0;  // taken by the thread's last Next: still held
   std::size_t FUnanswered = 0;
   bool FStopping = false;
+  bool FIdle = false;           // the thread waits for a message: wake it
+  std::size_t FLingerFor = 0;   // the thread lingers: wake it once this many wait
   TClock::time_point FGraceEnd{};
   std::map<std::string, std::uint64_t> FLost;        // counted by the thread, by reason
   std::map<std::string, std::uint64_t> FLostShown;   // the same, as last reported

@@ -12,6 +12,9 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kBatch = 256;
+// A sender that waits for each reply sends one message at a time; gathering
+// them for a moment spares a wake of two threads for each.
+constexpr auto kLinger = 2ms;
 constexpr std::size_t kMaxWindow = 4096;
 constexpr std::size_t kWindowBytes = 16u << 20;
 constexpr auto kReplyTimeout = 2000ms;
@@ -116,7 +119,7 @@ void TTcpForwarder::Run() {
   std::vector<TQuillmarMessage> batch;
   std::size_t done = 0;
   bool closing = false;
-  while (!closing && Next(batch, kBatch)) {
+  while (!closing && Next(batch, kBatch, kLinger)) {
     for (done = 0; done < batch.size();) {
       TQuillmarMessage& msg = batch[done];
       const bool full = unanswered >= FWindow || unansweredBytes >= kWindowBytes;
