@@ -9,6 +9,9 @@
 //
 // QMBENCH_SOAK=N instead forwards N messages from a pipelined sender and
 // prints A's and B's resident memory every tenth of them; not part of CI.
+// The sender keeps at most kSoakAhead messages ahead of B's file, so that A's
+// memory shows what forwarding keeps, not a backlog that grows with the
+// sender's lead (its queue holds as many as --forward-queue allows).
 #include <benchmark/benchmark.h>
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarLogger.h>
@@ -134,6 +137,8 @@ BENCHMARK(BM_ForwardTcp)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+constexpr long kSoakAhead = 50'000;
+
 int Soak(long Count) {
   TForwarding run(true);
   if (!run.Ready()) {
@@ -146,6 +151,8 @@ int Soak(long Count) {
               bench::ResidentKiB(b));
   for (long i = 1; i <= Count; ++i) {
     run.Logger.SendNote(kText);
+    if (i % 1000 == 0 && i > kSoakAhead)
+      run.Lines.WaitFor(static_cast<std::size_t>(i - kSoakAhead), std::chrono::seconds(60));
     if (i % step != 0) continue;
     std::printf("%ld,%ld,%ld,%zu\n", i, bench::ResidentKiB(a), bench::ResidentKiB(b),
                 run.Lines.Count());
