@@ -3,34 +3,23 @@
 // which stops the accepting thread and joins it.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
-#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "support/LoopbackListen.h"
 
 namespace quillmar::test {
 
 class SilentListener {
  public:
   SilentListener() {
-    FListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    if (bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-        listen(FListen, 16) != 0 ||
-        getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      throw std::runtime_error("cannot listen on loopback");
-    }
-    FPort = ntohs(addr.sin_port);
+    FListen = ListenOnLoopback(16, FPort);
     FThread = std::thread([this] { Accept(); });
   }
   ~SilentListener() {
