@@ -1,7 +1,9 @@
 // Messages through a real QMDispatcher into a rotating log file: how many a
 // second one sending thread gets through, and what each costs the
 // dispatcher's CPU against the sender's (the dispatcher must never be the
-// bottleneck: its time per message below the sender's).
+// bottleneck: its time per message below the sender's). The sender either
+// waits for each reply or sends pipelined; its time is the whole sending
+// process's, so pipelined it includes the transport's writer thread.
 //
 // Counters: items_per_second (messages/s), dispatcher_cpu_us and
 // sender_cpu_us (CPU time per message, user and system), cpu_ratio
@@ -12,17 +14,16 @@
 // the dispatcher's resident memory every tenth of them; not part of CI.
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarLogger.h>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <quillmar/QuillmarTransports.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 
+#include "ProcessStats.h"
 #include "support/DispatcherHarness.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
@@ -38,93 +39,78 @@ namespace {
 test::DispatcherHarness* GDispatcher = nullptr;
 std::string GFolder;
 
-// User and system CPU time of a process so far, from /proc (a live child
-// has no rusage of its own yet).
-double ProcessCpuSeconds(pid_t Pid) {
-  std::ifstream in("/proc/" + std::to_string(Pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  // Fields after the command name, which may hold blanks: state is field 3,
-  // utime 14 and stime 15.
-  std::istringstream rest(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i >= 14) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-double ThreadCpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_THREAD, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-long ResidentKiB(pid_t Pid) {
-  std::ifstream in("/proc/" + std::to_string(Pid) + "/status");
-  for (std::string line; std::getline(in, line);) {
-    if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
-  }
-  return -1;
-}
+constexpr int kBlock = 1000;
+constexpr const char* kText = "order 4711 shipped to the warehouse in aisle 12";
 
 std::string FileDestination(bool Compressed) {
   return "File[Path=" + GFolder + "/bench" + (Compressed ? "-gz" : "") +
          ";MaxSize=8192;MaxParts=3" + (Compressed ? ";Compressed=true" : "") + "]";
 }
 
-// A logger on the dispatcher's local socket with a File destination.
-void Prepare(TQuillmarLogger& Logger, TQuillmarDestination& Destination, bool Compressed) {
+// A logger on the dispatcher's local socket with a File destination; the
+// connection, kept by the logger, for Flush.
+TQuillmarConnection* Prepare(TQuillmarLogger& Logger, TQuillmarDestination& Destination,
+                             bool Compressed, bool Pipelined) {
   Destination.SetAsString(FileDestination(Compressed));
   Logger.SetDestination(&Destination);
   Logger.SetCategory("Orders");
-  Logger.ConnectUsingCopyData();
+  auto connection = std::make_unique<TQuillmarCopyDataConnection>();
+  TQuillmarConnection* link = connection.get();
+  link->SetPipelined(Pipelined);
+  Logger.UseConnection(std::move(connection));
+  return link;
 }
-
-constexpr const char* kText = "order 4711 shipped to the warehouse in aisle 12";
 
 void BM_IntoRotatingFile(benchmark::State& state) {
   const bool compressed = state.range(0) != 0;
+  const bool pipelined = state.range(1) != 0;
   TQuillmarDestination destination;
   TQuillmarLogger logger;
-  Prepare(logger, destination, compressed);
+  TQuillmarConnection* link = Prepare(logger, destination, compressed, pipelined);
   logger.SendNote(kText);  // connects and registers outside the loop
+  if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
   const pid_t pid = GDispatcher->Process().Pid();
-  const double dispatcherStart = ProcessCpuSeconds(pid);
-  const double senderStart = ThreadCpuSeconds();
+  const double dispatcherStart = bench::ProcessCpuSeconds(pid);
+  const double senderStart = bench::SelfCpuSeconds();
+  std::int64_t sent = 0;
   for (auto _ : state) {
-    if (!logger.Enabled()) break;
-    logger.SendNote(kText);
+    for (int i = 0; i < kBlock; ++i) logger.SendNote(kText);
+    // Every message answered, so the dispatcher's time is all in.
+    if (!link->Flush() || !logger.Enabled()) break;
+    sent += kBlock;
   }
   if (!logger.Enabled()) return state.SkipWithError("a send failed and the logger switched off");
-  const double n = static_cast<double>(state.iterations());
-  const double dispatcher = (ProcessCpuSeconds(pid) - dispatcherStart) / n * 1e6;
-  const double sender = (ThreadCpuSeconds() - senderStart) / n * 1e6;
-  state.SetItemsProcessed(state.iterations());
+  const double n = static_cast<double>(sent);
+  const double dispatcher = (bench::ProcessCpuSeconds(pid) - dispatcherStart) / n * 1e6;
+  const double sender = (bench::SelfCpuSeconds() - senderStart) / n * 1e6;
+  state.SetItemsProcessed(sent);
   state.counters["dispatcher_cpu_us"] = dispatcher;
   state.counters["sender_cpu_us"] = sender;
   state.counters["cpu_ratio"] = sender > 0 ? dispatcher / sender : 0;
 }
 
-BENCHMARK(BM_IntoRotatingFile)->ArgName("gzip")->Arg(0)->Arg(1)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_IntoRotatingFile)
+    ->ArgNames({"gzip", "pipelined"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->MinTime(3)
+    ->UseRealTime();
 
 int Soak(long Count) {
   TQuillmarDestination destination;
   TQuillmarLogger logger;
-  Prepare(logger, destination, false);
+  TQuillmarConnection* link = Prepare(logger, destination, false, false);
   const pid_t pid = GDispatcher->Process().Pid();
   const long step = std::max(1L, Count / 10);
-  std::printf("messages,dispatcher_rss_kib\n0,%ld\n", ResidentKiB(pid));
+  std::printf("messages,dispatcher_rss_kib\n0,%ld\n", bench::ResidentKiB(pid));
   for (long i = 1; i <= Count; ++i) {
     logger.SendNote(kText);
     if (!logger.Enabled()) {
       std::fprintf(stderr, "DispatcherFile_bench: send %ld failed\n", i);
       return 1;
     }
-    if (i % step == 0) std::printf("%ld,%ld\n", i, ResidentKiB(pid));
+    if (i % step == 0) std::printf("%ld,%ld\n", i, bench::ResidentKiB(pid));
   }
-  return 0;
+  return link->Flush() ? 0 : 1;
 }
 
 }  // namespace

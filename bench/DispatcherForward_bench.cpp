@@ -1,20 +1,31 @@
 // Forwarding through QMDispatcher: one sending thread logs over TCP to
 // dispatcher A, whose TCP destination forwards every message to dispatcher
-// B, which appends it to a log file. Measures messages/s from the first send
-// until B has written the last one, and A's processor time per message (its
-// user + system time, read with getrusage once it has been reaped) against
-// the sender's (this thread's). The target: A is never the bottleneck, its
-// time per message below the sender's.
+// B, which appends it to a log file. The sender either waits for each reply
+// or sends pipelined. Measures messages/s from the first send until B has
+// written the last one, and A's processor time per message against the
+// sender's (the whole sending process: pipelined, the transport's writer
+// thread too). The target: A is never the bottleneck, its time per message
+// below the sender's.
+//
+// QMBENCH_SOAK=N instead forwards N messages from a pipelined sender and
+// prints A's and B's resident memory every tenth of them; not part of CI.
+// The sender keeps at most kSoakAhead messages ahead of B's file, so that A's
+// memory shows what forwarding keeps, not a backlog that grows with the
+// sender's lead (its queue holds as many as --forward-queue allows).
 #include <benchmark/benchmark.h>
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarLogger.h>
-#include <sys/resource.h>
+#include <quillmar/QuillmarTransports.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <thread>
 
+#include "ProcessStats.h"
 #include "support/DispatcherHarness.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
@@ -27,74 +38,142 @@ int main() {
 namespace quillmar {
 namespace {
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
+using Clock = std::chrono::steady_clock;
+constexpr const char* kText = "order 4711 shipped to the warehouse at the east gate";
 
-double CpuSeconds(int Who) {
-  rusage usage{};
-  getrusage(Who, &usage);
-  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-}
+// Counts the lines of a file that grows, reading only what is new.
+class TLineCounter {
+ public:
+  explicit TLineCounter(std::string Path) : FPath(std::move(Path)) {}
+  std::size_t Count() {
+    if (!FIn.is_open()) FIn.open(FPath, std::ios::binary);
+    if (!FIn.is_open()) return 0;
+    FIn.clear();
+    char buffer[1 << 16];
+    while (FIn.read(buffer, sizeof(buffer)) || FIn.gcount() > 0) {
+      FLines += static_cast<std::size_t>(std::count(buffer, buffer + FIn.gcount(), '\n'));
+      if (!FIn) break;
+    }
+    return FLines;
+  }
+  // Waits, up to Timeout, until the file holds Lines lines.
+  std::size_t WaitFor(std::size_t Lines, std::chrono::seconds Timeout) {
+    const auto end = Clock::now() + Timeout;
+    while (Count() < Lines && Clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return FLines;
+  }
 
-std::size_t CountLines(const std::string& Path) {
-  std::ifstream in(Path);
-  std::size_t n = 0;
-  for (std::string line; std::getline(in, line);) ++n;
-  return n;
-}
+ private:
+  std::string FPath;
+  std::ifstream FIn;
+  std::size_t FLines = 0;
+};
+
+// Dispatchers A and B, and a logger that sends to A what A forwards to B.
+struct TForwarding {
+  explicit TForwarding(bool Pipelined)
+      : B(FolderB.Path(), {}, test::ChildProcess::TOutput::Discard),
+        A(FolderA.Path(), {"--forward-queue", "10000000"}, test::ChildProcess::TOutput::Discard),
+        File(FolderB.Path() + "/forwarded.jsonl"),
+        Lines(File) {
+    Destination.SetAsString("TCP[Host=127.0.0.1;Port=" + std::to_string(B.Port()) +
+                            ";RemoteDestinationDetails=File[Path=" + File + "]]");
+    Logger.SetCategory("Orders");
+    Logger.SetDestination(&Destination);
+    auto connection = std::make_unique<TQuillmarTcpConnection>("127.0.0.1", A.Port());
+    Link = connection.get();
+    Link->SetPipelined(Pipelined);
+    Logger.UseConnection(std::move(connection));
+  }
+  bool Ready() { return A.Ready() && B.Ready(); }
+
+  const test::ScratchFolder FolderA, FolderB;
+  test::DispatcherHarness B, A;
+  const std::string File;
+  TLineCounter Lines;
+  TQuillmarDestination Destination;
+  TQuillmarLogger Logger;
+  TQuillmarConnection* Link = nullptr;
+};
 
 void BM_ForwardTcp(benchmark::State& state) {
-  const test::ScratchFolder folderA, folderB;
-  test::DispatcherHarness b(folderB.Path(), {}, test::ChildProcess::TOutput::Discard);
-  auto a = std::make_unique<test::DispatcherHarness>(
-      folderA.Path(), std::vector<std::string>{"--forward-queue", "10000000"},
-      test::ChildProcess::TOutput::Discard);
-  if (!a->Ready() || !b.Ready()) return state.SkipWithError("a dispatcher did not start");
-  const std::string file = folderB.Path() + "/forwarded.jsonl";
-  TQuillmarDestination destination;
-  destination.SetAsString("TCP[Host=127.0.0.1;Port=" + std::to_string(b.Port()) +
-                          ";RemoteDestinationDetails=File[Path=" + file + "]]");
-  TQuillmarLogger logger;
-  logger.SetCategory("Orders");
-  logger.SetDestination(&destination);
-  logger.ConnectUsingTcp("127.0.0.1", a->Port());
-  logger.SendNote("warm-up");  // connects and registers outside the measurement
+  TForwarding run(state.range(0) != 0);
+  if (!run.Ready()) return state.SkipWithError("a dispatcher did not start");
+  run.Logger.SendNote("warm-up");  // connects and registers outside the measurement
+  if (run.Lines.WaitFor(1, std::chrono::seconds(10)) != 1)
+    return state.SkipWithError("the warm-up message was not forwarded");
 
-  const double senderBefore = CpuSeconds(RUSAGE_THREAD);
-  const auto start = std::chrono::steady_clock::now();
+  const double aBefore = bench::ProcessCpuSeconds(run.A.Process().Pid());
+  const double bBefore = bench::ProcessCpuSeconds(run.B.Process().Pid());
+  const double senderBefore = bench::SelfCpuSeconds();
+  const auto start = Clock::now();
   std::size_t sent = 1;
   for (auto _ : state) {
-    logger.SendNote("order 4711 shipped to the warehouse at the east gate");
+    run.Logger.SendNote(kText);
     ++sent;
   }
-  const double senderCpu = CpuSeconds(RUSAGE_THREAD) - senderBefore;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (CountLines(file) < sent && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  const double elapsed =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const std::size_t written = CountLines(file);
-
-  // A's time: what the reaped children used grows by A's share alone.
-  const double childrenBefore = CpuSeconds(RUSAGE_CHILDREN);
-  logger.ConnectUsingCopyData();  // ends the TCP link before A stops
-  a->Process().Signal(SIGTERM);
-  a->Process().Wait();
-  const double dispatcherCpu = CpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
+  run.Link->Flush();
+  const double senderCpu = bench::SelfCpuSeconds() - senderBefore;
+  const std::size_t written = run.Lines.WaitFor(sent, std::chrono::seconds(120));
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  const double aCpu = bench::ProcessCpuSeconds(run.A.Process().Pid()) - aBefore;
+  const double bCpu = bench::ProcessCpuSeconds(run.B.Process().Pid()) - bBefore;
 
   const double n = static_cast<double>(sent - 1);
-  state.counters["forwarded_per_s"] = static_cast<double>(written) / elapsed;
-  state.counters["lost"] = static_cast<double>(sent - written);
-  state.counters["A_cpu_us_per_msg"] = dispatcherCpu * 1e6 / n;
-  state.counters["sender_cpu_us_per_msg"] = senderCpu * 1e6 / n;
-  state.counters["A_over_sender"] = senderCpu > 0 ? dispatcherCpu / senderCpu : 0;
+  state.counters["forwarded_per_s"] = static_cast<double>(written - 1) / elapsed;
+  state.counters["lost"] = static_cast<double>(sent) - static_cast<double>(written);
+  state.counters["A_cpu_us"] = aCpu * 1e6 / n;
+  state.counters["B_cpu_us"] = bCpu * 1e6 / n;
+  state.counters["sender_cpu_us"] = senderCpu * 1e6 / n;
+  state.counters["A_over_sender"] = senderCpu > 0 ? aCpu / senderCpu : 0;
 }
 
-BENCHMARK(BM_ForwardTcp)->Iterations(50000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardTcp)
+    ->ArgName("pipelined")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(100000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+constexpr long kSoakAhead = 50'000;
+
+int Soak(long Count) {
+  TForwarding run(true);
+  if (!run.Ready()) {
+    std::fprintf(stderr, "DispatcherForward_bench: a dispatcher did not start\n");
+    return 1;
+  }
+  const pid_t a = run.A.Process().Pid(), b = run.B.Process().Pid();
+  const long step = std::max(1L, Count / 10);
+  std::printf("messages,A_rss_kib,B_rss_kib,written\n0,%ld,%ld,0\n", bench::ResidentKiB(a),
+              bench::ResidentKiB(b));
+  for (long i = 1; i <= Count; ++i) {
+    run.Logger.SendNote(kText);
+    if (i % 1000 == 0 && i > kSoakAhead)
+      run.Lines.WaitFor(static_cast<std::size_t>(i - kSoakAhead), std::chrono::seconds(60));
+    if (i % step != 0) continue;
+    std::printf("%ld,%ld,%ld,%zu\n", i, bench::ResidentKiB(a), bench::ResidentKiB(b),
+                run.Lines.Count());
+    std::fflush(stdout);
+  }
+  run.Link->Flush();
+  const std::size_t written = run.Lines.WaitFor(static_cast<std::size_t>(Count), std::chrono::seconds(300));
+  std::printf("end,%ld,%ld,%zu\n", bench::ResidentKiB(a), bench::ResidentKiB(b), written);
+  return written == static_cast<std::size_t>(Count) ? 0 : 1;
+}
 
 }  // namespace
 }  // namespace quillmar
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  ::setenv("QUILLMAR_SYSCONFDIR", "/nonexistent/quillmar-bench", 1);
+  if (const char* soak = std::getenv("QMBENCH_SOAK")) return quillmar::Soak(std::atol(soak));
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
 
 #endif  // QUILLMAR_DISPATCHER_BIN

@@ -15,7 +15,7 @@
 #include "FrameWorker.h"
 #include "Limits.h"
 #include "LinkSession.h"
-#include "Outlet.h"
+#include "OutletTable.h"
 #include "Routes.h"
 #include "ViewerBacklog.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Outlet.h"
+#include "OutletTable.h"
 #include "Routes.h"
 
 namespace quillmar::dispatcher {

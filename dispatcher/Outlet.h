@@ -4,10 +4,10 @@
 // dispatchers, UDP, HTTP endpoints, log collectors) is an outlet. The loop
 // hands each message to the outlets of its route, so an outlet must return
 // at once: it buffers, or queues for a thread of its own, and a slow disk or
-// an absent peer never holds up a sender. Outlets are shared through the
-// table below, so two registrations naming the same file or peer feed one
-// writer, and an outlet lives as long as some registration uses it; its
-// destructor hands on what it holds, bounded in time.
+// an absent peer never holds up a sender. Outlets are shared through a
+// table (OutletTable.h), so two registrations naming the same file or peer
+// feed one writer, and an outlet lives as long as some registration uses
+// it; its destructor hands on what it holds, bounded in time.
 //
 // Trouble is told through the reporter the outlet was made with, once per
 // kind of trouble rather than once per message, and only from the loop
@@ -18,7 +18,6 @@
 
 #include <chrono>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,43 +43,13 @@ class TOutlet {
   // Called from the loop at least every kOutletTick: flush buffers that are
   // due, retry, pass on notes gathered by a thread.
   virtual void Tick(TOutletClock::time_point Now) { (void)Now; }
+  // True when closing may wait on a remote (a queue to see through): the
+  // table then closes the outlet off the loop.
+  virtual bool MayWaitOnClose() const noexcept { return false; }
+  // Starts closing without waiting; the destructor finishes it.
+  virtual void BeginClose() {}
 };
 
 inline constexpr std::chrono::milliseconds kOutletTick{100};
-
-class TOutletTable {
- public:
-  explicit TOutletTable(TReporter Report) : FReport(std::move(Report)) {}
-
-  // The live outlet under Key, else the one Make(reporter) returns (which
-  // may be null when it cannot be made; it then reported why).
-  template <class Make>
-  std::shared_ptr<TOutlet> Get(const std::string& Key, Make&& MakeOutlet) {
-    auto& slot = FOutlets[Key];
-    if (auto live = slot.lock()) return live;
-    std::shared_ptr<TOutlet> made = MakeOutlet(FReport);
-    slot = made;
-    return made;
-  }
-
-  // Ticks every live outlet and forgets the ones no route uses any more.
-  void Tick(TOutletClock::time_point Now) {
-    for (auto it = FOutlets.begin(); it != FOutlets.end();) {
-      if (auto live = it->second.lock()) {
-        live->Tick(Now);
-        ++it;
-      } else {
-        it = FOutlets.erase(it);
-      }
-    }
-  }
-
-  bool Empty() const noexcept { return FOutlets.empty(); }
-  const TReporter& Reporter() const noexcept { return FReport; }
-
- private:
-  TReporter FReport;
-  std::map<std::string, std::weak_ptr<TOutlet>> FOutlets;
-};
 
 }  // namespace quillmar::dispatcher

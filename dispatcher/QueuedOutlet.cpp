@@ -1,5 +1,6 @@
 #include "QueuedOutlet.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace quillmar::dispatcher {
@@ -19,11 +20,33 @@ void TQueuedOutlet::Start() {
   });
 }
 
+bool TQueuedOutlet::StartClosing() {
+  if (FStopping) return false;
+  FStopping = true;
+  FGraceEnd = TClock::now() + kStopGrace;
+  return true;
+}
+
+void TQueuedOutlet::BeginClose() {
+  std::size_t held = 0;
+  {
+    std::lock_guard lock(FLock);
+    if (!StartClosing()) return;
+    held = FQueue.size() + FInHand + FUnanswered;
+  }
+  FWake.notify_all();
+  // Said at once: the loop goes on while the grace runs, and the count that
+  // ends it comes later.
+  if (held > 0) {
+    Report("closing; up to " + std::to_string(held) + " messages not yet handed on or answered, " +
+           std::to_string(kStopGrace.count() / 1000) + " s to see them through");
+  }
+}
+
 void TQueuedOutlet::Stop() {
   {
     std::lock_guard lock(FLock);
-    FStopping = true;
-    FGraceEnd = TClock::now() + kStopGrace;
+    StartClosing();
   }
   FWake.notify_all();
   if (FThread.joinable()) FThread.join();
@@ -37,9 +60,10 @@ void TQueuedOutlet::Stop() {
 }
 
 void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) {
+  bool wake = false;
   {
     std::lock_guard lock(FLock);
-    if (FQueue.size() + FInHand >= FCapacity) {
+    if (FQueue.size() + FInHand + FUnanswered >= FCapacity) {
       ++FLost["queue full (--forward-queue " + std::to_string(FCapacity) + ")"];
       return;
     }
@@ -49,8 +73,9 @@ void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet
     }
     FQueue.push_back({Msg, Packet.size()});
     FQueuedBytes += Packet.size();
+    wake = FIdle || (FLingerFor != 0 && FQueue.size() >= FLingerFor);
   }
-  FWake.notify_one();
+  if (wake) FWake.notify_one();
 }
 
 void TQueuedOutlet::Tick(TOutletClock::time_point Now) {
@@ -90,23 +115,36 @@ bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
                          std::chrono::milliseconds Linger) {
   std::unique_lock lock(FLock);
   FInHand = 0;  // the caller is done with the last batch
+  FIdle = true;
   FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+  FIdle = false;
   if (FStopping && (FQueue.empty() || TClock::now() >= FGraceEnd)) return false;
-  const auto lingerEnd = TClock::now() + Linger;
-  while (Out.size() < Max) {
-    if (FQueue.empty()) {
-      if (FStopping || Linger.count() == 0) break;
-      if (!FWake.wait_until(lock, lingerEnd, [this] { return FStopping || !FQueue.empty(); })) {
-        break;
-      }
-      continue;
-    }
+  if (Linger.count() > 0 && !FStopping && FQueue.size() < Max) {
+    // Deliver wakes us only once Max are there: a steady trickle then costs
+    // one wake per Linger rather than one per message.
+    FLingerFor = Max;
+    FWake.wait_for(lock, Linger, [&] { return FStopping || FQueue.size() >= Max; });
+    FLingerFor = 0;
+  }
+  while (Out.size() < Max && !FQueue.empty()) {
     FQueuedBytes -= FQueue.front().Bytes;
     Out.push_back(std::move(FQueue.front().Msg));
     FQueue.pop_front();
   }
   FInHand = Out.size();
   return true;
+}
+
+void TQueuedOutlet::SetUnanswered(std::size_t Count) {
+  std::lock_guard lock(FLock);
+  FUnanswered = Count;
+}
+
+std::chrono::milliseconds TQueuedOutlet::GraceLeft() const {
+  std::lock_guard lock(FLock);
+  if (!FStopping) return kStopGrace;
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(FGraceEnd - TClock::now());
+  return std::max(left, std::chrono::milliseconds(0));
 }
 
 bool TQueuedOutlet::Pause(std::chrono::milliseconds Delay) {

@@ -9,9 +9,11 @@
 // remote that is gone costs one line a second rather than one per message;
 // every count ends up in a line of its own ("N lost in all").
 //
-// Stopping (the derived destructor calls Stop first) gives the thread
-// kStopGrace to hand on what is queued; what is left then is counted and
-// reported before the destructor returns.
+// Closing (BeginClose, or Stop, which the derived destructor calls first)
+// gives the thread kStopGrace to hand on what is queued; what is left then
+// is counted and reported before the destructor returns. BeginClose only
+// starts the grace, so a table can close outlets on a thread of its own and
+// let their graces run side by side.
 #pragma once
 
 #include <quillmar/QuillmarMessage.h>
@@ -43,6 +45,8 @@ class TQueuedOutlet : public TOutlet {
 
   void Deliver(const TQuillmarMessage& Msg, std::string_view Packet) final;
   void Tick(TOutletClock::time_point Now) override;
+  bool MayWaitOnClose() const noexcept override { return true; }
+  void BeginClose() override;
 
   const std::string& Name() const noexcept { return FName; }
   // Stopping, and the grace for handing on what is queued is over.
@@ -59,11 +63,16 @@ class TQueuedOutlet : public TOutlet {
   // The thread's body; returns when Next says there is nothing more.
   virtual void Run() = 0;
 
-  // For Run: waits for a message, then up to Linger more for further ones
-  // until Out holds Max. False once stopping and the queue is empty, or the
+  // For Run: waits for a message, then up to Linger for Max to be there,
+  // and takes up to Max. False once stopping and the queue is empty, or the
   // grace after stopping is over.
   bool Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
             std::chrono::milliseconds Linger = std::chrono::milliseconds(0));
+  // For Run: Count messages were handed on without word yet that they
+  // arrived; they count against the capacity until this says fewer.
+  void SetUnanswered(std::size_t Count);
+  // What is left of the grace once closing, else the whole of it.
+  std::chrono::milliseconds GraceLeft() const;
   // Waits Delay, or less when stopping; false when stopping.
   bool Pause(std::chrono::milliseconds Delay);
   bool Stopping() const;
@@ -75,6 +84,7 @@ class TQueuedOutlet : public TOutlet {
  private:
   void Report(const std::string& Line);
   void PassOn();
+  bool StartClosing();  // requires FLock; false when closing already
 
   const std::string FName;
   const std::size_t FCapacity;
@@ -88,7 +98,10 @@ class TQueuedOutlet : public TOutlet {
   std::deque<TQueued> FQueue;
   std::size_t FQueuedBytes = 0;
   std::size_t FInHand = 0;  // taken by the thread's last Next: still held
+  std::size_t FUnanswered = 0;
   bool FStopping = false;
+  bool FIdle = false;           // the thread waits for a message: wake it
+  std::size_t FLingerFor = 0;   // the thread lingers: wake it once this many wait
   TClock::time_point FGraceEnd{};
   std::map<std::string, std::uint64_t> FLost;        // counted by the thread, by reason
   std::map<std::string, std::uint64_t> FLostShown;   // the same, as last reported

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Outlet.h"
+#include "OutletTable.h"
 #include "Peers.h"
 
 namespace quillmar::dispatcher {

@@ -3,27 +3,80 @@
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarTransports.h>
 
+#include <algorithm>
+
 namespace quillmar::dispatcher {
 
 namespace {
 
-// The transport, able to tell whether the remote can be reached at all: a
-// message that failed on a remote that accepts links was refused, or not
-// answered, and waiting will not bring it through.
+using namespace std::chrono_literals;
+
+constexpr std::size_t kBatch = 256;
+// A sender that waits for each reply sends one message at a time; gathering
+// them for a moment spares a wake of two threads for each.
+constexpr auto kLinger = 2ms;
+constexpr std::size_t kMaxWindow = 4096;
+constexpr std::size_t kWindowBytes = 16u << 20;
+constexpr auto kReplyTimeout = 2000ms;
+// The transport tries to connect again on its own, at most a second apart;
+// waiting longer here would only leave a remote that is back idle.
+constexpr auto kLongestPause = 1000ms;
+
+// The transport, keeping track of what it has queued since everything was
+// last answered, so that what is left unanswered at the end counts our
+// messages and not our registrations. It closes without withdrawing the
+// registration: the remote ends it with the link anyway, and a withdrawal
+// would be one more frame to wait for when the remote is gone.
 class TForwardConnection final : public TQuillmarTcpConnection {
  public:
   using TQuillmarTcpConnection::TQuillmarTcpConnection;
-  bool Reachable() { return OpenLink() != 0; }
-};
 
-constexpr std::size_t kBatch = 64;
+  // Waits up to Timeout for every reply; false when some are missing.
+  bool Answered(std::chrono::milliseconds Timeout) {
+    if (!Flush(Timeout)) return false;
+    FQueued.clear();
+    return true;
+  }
+
+  // Ends the pipelined mode, waiting up to Grace for replies; how many of
+  // our messages were still unanswered then.
+  std::uint64_t Close(std::chrono::milliseconds Grace) {
+    FClosing = true;
+    WithdrawRegistrations();
+    TPipelineSettings settings = PipelineSettings();
+    settings.ShutdownTimeout = Grace;
+    SetPipelineSettings(settings);
+    const std::uint64_t before = DroppedMessages();
+    SetPipelined(false);
+    // Replies come in order: the frames left are the last ones queued.
+    const std::size_t left = std::min<std::size_t>(DroppedMessages() - before, FQueued.size());
+    return static_cast<std::uint64_t>(std::count(FQueued.end() - static_cast<std::ptrdiff_t>(left),
+                                                 FQueued.end(), true));
+  }
+
+ protected:
+  TLinkTransmission TransmitOn(const TQuillmarMessage& Msg, std::uint64_t Link) override {
+    const TLinkTransmission sent = TQuillmarTcpConnection::TransmitOn(Msg, Link);
+    if (sent.Outcome == TLinkOutcome::Replied && sent.Reply != 0)
+      FQueued.push_back(Msg.MsgType() != qmmRegisterDestination);
+    return sent;
+  }
+  bool DispatcherStalled() const override {
+    return FClosing || TQuillmarTcpConnection::DispatcherStalled();
+  }
+
+ private:
+  std::vector<bool> FQueued;  // since all was answered: true for a message
+  bool FClosing = false;
+};
 
 }  // namespace
 
 TTcpForwarder::TTcpForwarder(TTcpForwardTarget Target, std::size_t Capacity, TReporter Report)
     : TQueuedOutlet("TCP to " + Target.Host + ":" + std::to_string(Target.Port), Capacity,
                     std::move(Report)),
-      FTarget(std::move(Target)) {
+      FTarget(std::move(Target)),
+      FWindow(std::clamp<std::size_t>(Capacity / 2, 1, kMaxWindow)) {
   Start();
 }
 
@@ -31,40 +84,73 @@ TTcpForwarder::~TTcpForwarder() { Stop(); }
 
 void TTcpForwarder::Run() {
   TForwardConnection link(FTarget.Host, FTarget.Port);
-  link.SetConnectTimeout(std::chrono::milliseconds(1000));
-  link.SetReplyTimeout(std::chrono::milliseconds(2000));
+  link.SetConnectTimeout(1000ms);
+  link.SetReplyTimeout(kReplyTimeout);
   link.SetMessageFormat(FTarget.Compressed ? mfCompressed : mfDefault);
+  // Room beyond the window for our registration: a send never waits on the
+  // transport's own queue, whose wait would end in a drop.
+  link.SetPipelineSettings({.MaxQueued = FWindow + 16, .WhenFull = TQueueFull::Block});
+  link.SetPipelined(true);
   TQuillmarDestination remote;
   remote.SetAsString(FTarget.RemoteDestination);  // checked when the route was made
   std::string dispatchID;
   TDateTime dispatchIDDate{};
   const TQuillmarSender sender{"", remote, dispatchID, dispatchIDDate};
+
   TBackoff backoff;
   bool down = false;
+  std::size_t unanswered = 0, unansweredBytes = 0;
+  // Waits for every reply; false, and the operator told once, when the
+  // remote cannot be reached or does not answer in time.
+  const auto answered = [&] {
+    if (!link.Answered(kReplyTimeout)) {
+      if (!down) Note("cannot reach the remote, or it does not answer; messages wait in the queue");
+      down = true;
+      return false;
+    }
+    if (down) Note("reached again; forwarding what waited");
+    down = false;
+    backoff.Reset();
+    unanswered = unansweredBytes = 0;
+    SetUnanswered(0);
+    return true;
+  };
+
   std::vector<TQuillmarMessage> batch;
-  while (Next(batch, kBatch)) {
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      for (;;) {
-        if (link.SendQuillmarMessage(sender, batch[i]) != 0) {
-          if (down) Note("reached again; forwarding what waited");
-          down = false;
-          backoff.Reset();
-          break;
-        }
-        if (link.Reachable()) {
-          CountLost(1, "refused or not answered by the remote");
-          break;
-        }
-        if (!down) Note("cannot connect; messages wait in the queue while we try again");
-        down = true;
-        if (!Pause(backoff.Next())) {
-          CountLost(batch.size() - i, "remote not reachable when the outlet closed");
-          return;
+  std::size_t done = 0;
+  bool closing = false;
+  while (!closing && Next(batch, kBatch, kLinger)) {
+    for (done = 0; done < batch.size();) {
+      TQuillmarMessage& msg = batch[done];
+      const bool full = unanswered >= FWindow || unansweredBytes >= kWindowBytes;
+      bool queued = false;
+      if (!full || answered()) {
+        // 0 is a refusal of an earlier message, told now, or no link to be
+        // had just now; a second try tells which.
+        queued = link.SendQuillmarMessage(sender, msg) != 0;
+        if (!queued && link.SendQuillmarMessage(sender, msg) != 0) {
+          CountLost(1, "refused by the remote");
+          queued = true;
         }
       }
+      if (queued) {
+        ++unanswered;
+        unansweredBytes += msg.MsgText().size() + msg.Details().size();
+        ++done;
+        continue;
+      }
+      if (!down) Note("cannot reach the remote, or it does not answer; messages wait in the queue");
+      down = true;
+      if (!Pause(std::min<std::chrono::milliseconds>(backoff.Next(), kLongestPause))) {
+        closing = true;
+        break;
+      }
     }
+    SetUnanswered(unanswered);
+    if (closing) CountLost(batch.size() - done, "remote not reachable when the outlet closed");
     batch.clear();
   }
+  CountLost(link.Close(GraceLeft()), "sent but not answered when the outlet closed");
 }
 
 }  // namespace quillmar::dispatcher

@@ -102,11 +102,11 @@ void AppendJsonNumber(std::string& out, const char* name, T value) {
 }
 
 void AppendPadded(std::string& out, int value, int width) {
-  const std::string digits = std::to_string(value);
-  if (digits.size() < static_cast<std::size_t>(width)) {
-    out.append(static_cast<std::size_t>(width) - digits.size(), '0');
-  }
-  out += digits;
+  std::array<char, 16> buf{};
+  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  const auto size = static_cast<int>(r.ptr - buf.data());
+  if (size < width) out.append(static_cast<std::size_t>(width - size), '0');
+  out.append(buf.data(), r.ptr);
 }
 
 void AppendTimeOfDay(std::string& out, std::int32_t ms) {
@@ -282,10 +282,30 @@ std::string FormatViewerText(const TQuillmarMessage& Msg, bool Color) {
   return out;
 }
 
+// Bytes a JSON string may not hold as they are, or that start a sequence
+// to check: controls, '"', '\\' and everything beyond ASCII.
+constexpr auto kJsonSpecial = [] {
+  std::array<bool, 256> special{};
+  for (std::size_t b = 0; b < special.size(); ++b)
+    special[b] = b < 0x20 || b == '"' || b == '\\' || b >= 0x80;
+  return special;
+}();
+
+// Runs that need no escape and hold valid UTF-8 are copied whole: most text
+// is such a run, and one append of it costs far less than one per character.
 void AppendJsonString(std::string& Out, std::string_view Text) {
   Out += '"';
+  std::size_t run = 0;  // start of the run not yet copied
   for (std::size_t pos = 0; pos < Text.size();) {
+    if (!kJsonSpecial[static_cast<unsigned char>(Text[pos])]) {
+      ++pos;
+      continue;
+    }
+    const std::size_t at = pos;
     const char32_t cp = NextCodePoint(Text, pos);
+    if (cp >= 0x80 && (cp != kReplacement || pos - at == 3)) continue;  // valid as it stands
+    Out.append(Text.substr(run, at - run));
+    run = pos;
     switch (cp) {
       case '"':
         Out += "\\\"";
@@ -317,11 +337,15 @@ void AppendJsonString(std::string& Out, std::string_view Text) {
         }
     }
   }
+  Out.append(Text.substr(run));
   Out += '"';
 }
 
 std::string FormatJsonLine(const TQuillmarMessage& Msg) {
-  std::string out = "{\"MsgType\":";
+  std::string out;
+  // The field names and numbers take about 400 bytes: one allocation.
+  out.reserve(512 + Msg.MsgText().size() + Msg.Details().size());
+  out += "{\"MsgType\":";
   AppendNumber(out, Msg.MsgType());
   AppendJsonNumber(out, "MsgContent", Msg.MsgContent());
   AppendJsonField(out, "DispatchID", Msg.DispatchID());

@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <thread>
 
 #include "support/DispatcherHarness.h"
 #include "support/LoopbackHttp.h"
 #include "support/OtlpShape.h"
+#include "support/SilentListener.h"
 
 namespace quillmar::test {
 namespace {
@@ -44,6 +46,18 @@ std::size_t CountLines(const std::string& path) {
   std::size_t n = 0;
   for (std::string line; std::getline(in, line);) ++n;
   return n;
+}
+
+// Each MsgText of the JSON lines in Path, with how often it is there.
+std::map<std::string, int> TextsIn(const std::string& path) {
+  std::map<std::string, int> texts;
+  std::ifstream in(path);
+  const std::regex re("\"MsgText\":\"([^\"]*)\"");
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, m, re)) ++texts[m[1]];
+  }
+  return texts;
 }
 
 // The last "N lost in all" the reports hold; 0 when none.
@@ -118,19 +132,58 @@ TEST(DispatcherForwardingTest, RemoteDispatcherWritesWhatWasForwardedAndLossAcro
   ASSERT_EQ(b->Process().Wait(), 0);
   b.reset();
   EXPECT_EQ(sender.Send(400, "while down"), 400);
-  ASSERT_TRUE(a.WaitForReport("cannot connect")) << a.Reports();
+  ASSERT_TRUE(a.WaitForReport("cannot reach the remote")) << a.Reports();
   ASSERT_TRUE(a.WaitForReport("queue full (--forward-queue 200)")) << a.Reports();
 
   b = std::make_unique<DispatcherHarness>(folderB.Path(),
                                           std::vector<std::string>{"--tcp-port", std::to_string(portB)});
   ASSERT_TRUE(b->Ready()) << b->Reports();
   EXPECT_EQ(sender.Send(100, "after"), 100);
-  // Every message is either in B's file or in A's count of lost ones.
+  // Every message is in B's file or in A's count of lost ones, never both:
+  // A counted only what its full queue turned away, which never left it.
+  std::map<std::string, int> written;
   const bool balanced = Eventually(
-      [&] { return CountLines(file) + LostInAll(a.Reports()) == 600; }, 30s);
-  EXPECT_TRUE(balanced) << CountLines(file) << " written, reports:\n" << a.Reports();
+      [&] {
+        written = TextsIn(file);
+        return written.size() + LostInAll(a.Reports()) == 600;
+      },
+      30s);
+  EXPECT_TRUE(balanced) << written.size() << " written, reports:\n" << a.Reports();
   EXPECT_GE(LostInAll(a.Reports()), 200u);  // 400 less what the queue holds
-  EXPECT_GE(CountLines(file), 200u);
+  EXPECT_TRUE(a.WaitForReport("reached again")) << a.Reports();
+  // At least once: a frame goes out again on the next link only when the
+  // last one ended before its reply came, so only what the first B took can
+  // be there twice; nothing sent after it went away is.
+  for (const auto& [text, count] : written) {
+    SCOPED_TRACE(text);
+    EXPECT_LE(count, text.starts_with("before") ? 2 : 1);
+  }
+}
+
+TEST(DispatcherForwardingTest, LoopAnswersOtherSendersWhileAnOutletToASilentRemoteCloses) {
+  ScratchFolder folder;
+  SilentListener silent;
+  DispatcherHarness a(folder.Path());
+  ASSERT_TRUE(a.Ready()) << a.Reports();
+  auto leaving = std::make_unique<Sender>(
+      a.Port(), "TCP[Host=127.0.0.1;Port=" + std::to_string(silent.Port()) + "]");
+  ASSERT_TRUE(leaving->Registered) << a.Reports();
+  ASSERT_EQ(leaving->Send(3, "never answered"), 3);
+  ASSERT_TRUE(Eventually([&] { return silent.Accepted() > 0; }, 10s)) << a.Reports();
+
+  // Its link ends, and with it the only registration of the outlet, whose
+  // grace (2 s) to see its messages answered starts now.
+  leaving.reset();
+  ASSERT_TRUE(a.WaitForReport("closing; up to 3 messages")) << a.Reports();
+  Sender other(a.Port(), "Viewer");
+  EXPECT_TRUE(other.Registered);
+  EXPECT_EQ(other.Send(20, "meanwhile"), 20);
+  EXPECT_EQ(a.Reports().find("lost in all"), std::string::npos)
+      << "the loop answered only once the outlet had closed:\n" << a.Reports();
+
+  // Then the close ends and counts the messages, not the registration.
+  ASSERT_TRUE(a.WaitForReport("3 sent but not answered when the outlet closed")) << a.Reports();
+  EXPECT_EQ(LostInAll(a.Reports()), 3u);
 }
 
 TEST(DispatcherForwardingTest, HttpDestinationPostsOtlpLogs) {

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/LoopbackListen.h"
+
 namespace quillmar::test {
 
 class LoopbackHttp {
@@ -31,17 +33,7 @@ class LoopbackHttp {
   };
 
   LoopbackHttp() {
-    FListen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(addr);
-    if (bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
-        listen(FListen, 4) != 0 ||
-        getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
-      throw std::runtime_error("cannot listen on loopback");
-    }
-    FPort = ntohs(addr.sin_port);
+    FListen = ListenOnLoopback(4, FPort);
     FThread = std::thread([this] { Serve(); });
   }
   ~LoopbackHttp() {
