@@ -129,7 +129,7 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
     collector->DeliverPrepared(Frame.Msg, Frame.Packet, Frame.JsonLine);
   }
   if (viewer) {
-    FBacklog.Append(std::move(Frame.Packet));
+    Frame.Packet = FBacklog.Append(std::move(Frame.Packet));
     if (!Frame.ViewerText.empty()) return ShowOnViewer(Frame.ViewerText);
     FViewerLine.clear();
     AppendViewerText(FViewerLine, Frame.Msg, FViewerColor);
