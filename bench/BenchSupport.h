@@ -91,6 +91,20 @@ inline std::string FormatFigure(const double* Value, const char* Format = "%.2f"
   return text;
 }
 
+// The machine's load average over 1, 5 and 15 minutes ("1.20 0.95 0.80"),
+// printed beside figures that a shared machine moves; "-" when unknown.
+inline std::string LoadAverage() {
+  std::FILE* file = std::fopen("/proc/loadavg", "r");
+  if (file == nullptr) return "-";
+  double one = 0, five = 0, fifteen = 0;
+  const bool read = std::fscanf(file, "%lf %lf %lf", &one, &five, &fifteen) == 3;
+  std::fclose(file);
+  if (!read) return "-";
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f %.2f %.2f", one, five, fifteen);
+  return text;
+}
+
 // Runs the benchmarks named on the command line with a TSummaryReporter.
 inline int RunBenchmarks(int argc, char** argv, TSummaryReporter::TSummary Summary) {
   benchmark::Initialize(&argc, argv);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "BenchTargets.h"
 
@@ -58,6 +59,7 @@ void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, T
   const pid_t pid = Target == Dispatcher ? gDispatcher->Process().Pid() : 0;
   const double cpu0 = pid ? CpuSeconds(pid) : 0;
   bench::gSysCallCounts.Reset();
+  const std::uint64_t allocations = bench::AllocationCount();
   std::int64_t sent = 0;
   for (auto _ : state) {
     for (int i = 0; i < kBlock; ++i) logger.SendNote(kNote);
@@ -69,6 +71,9 @@ void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, T
   state.SetItemsProcessed(sent);
   const double perMessage = sent > 0 ? 1.0 / static_cast<double>(sent) : 0;
   state.counters["syscalls/msg"] = static_cast<double>(calls) * perMessage;
+  // The sending thread's own: what a send costs the caller.
+  state.counters["allocs/msg"] =
+      static_cast<double>(bench::AllocationCount() - allocations) * perMessage;
   if (pid) state.counters["disp_cpu_us/msg"] = (CpuSeconds(pid) - cpu0) * 1e6 * perMessage;
 }
 
@@ -87,14 +92,22 @@ QM_THROUGHPUT(Dispatcher, Local, Pipelined);
 QM_THROUGHPUT(Dispatcher, Tcp, Waiting);
 QM_THROUGHPUT(Dispatcher, Tcp, Pipelined);
 
+// Messages a second the pipelined mode should reach from one thread: a
+// million into the stub over the local socket, half that through
+// QMDispatcher; 0 where none is set.
+double PipelinedTarget(std::string_view Into, std::string_view Transport) {
+  if (Into == "Dispatcher") return 5e5;
+  return Transport == "Local" ? 1e6 : 0;
+}
+
 void PrintSummary(const bench::TSummaryReporter& r) {
   std::printf("\nmessages/s, one sending thread, each block of %d answered before the next\n",
               kBlock);
-  std::printf("%-11s %-9s %12s %12s %9s %13s %13s\n", "into", "transport", "waiting", "pipelined",
-              "gain", "syscalls/msg", "disp_cpu_us");
-  for (const char* target : {"Stub", "Dispatcher"}) {
+  std::printf("%-11s %-9s %12s %12s %9s %13s %13s %13s\n", "into", "transport", "waiting",
+              "pipelined", "gain", "syscalls/msg", "allocs/msg", "disp_cpu_us");
+  for (const char* into : {"Stub", "Dispatcher"}) {
     for (const char* transport : {"Local", "Tcp"}) {
-      const std::string base = std::string("BM_") + target + "_" + transport + "_";
+      const std::string base = std::string("BM_") + into + "_" + transport + "_";
       const bench::TFigure* waiting = r.Find(base + "Waiting");
       const bench::TFigure* pipelined = r.Find(base + "Pipelined");
       const auto rate = [&](const bench::TFigure* f) {
@@ -106,18 +119,24 @@ void PrintSummary(const bench::TSummaryReporter& r) {
         return it != f->Counters.end() ? &it->second : nullptr;
       };
       const double w = rate(waiting), p = rate(pipelined), gain = w > 0 ? p / w : 0;
-      std::printf("%-11s %-9s %12s %12s %9s %6s|%-6s %6s|%-6s\n", target, transport,
+      const double target = PipelinedTarget(into, transport);
+      std::printf("%-11s %-9s %12s %12s %9s %6s|%-6s %6s|%-6s %6s|%-6s %s\n", into, transport,
                   bench::FormatFigure(w > 0 ? &w : nullptr, "%.0f").c_str(),
                   bench::FormatFigure(p > 0 ? &p : nullptr, "%.0f").c_str(),
                   bench::FormatFigure(gain > 0 ? &gain : nullptr, "%.1fx").c_str(),
                   bench::FormatFigure(counter(waiting, "syscalls/msg")).c_str(),
                   bench::FormatFigure(counter(pipelined, "syscalls/msg")).c_str(),
+                  bench::FormatFigure(counter(waiting, "allocs/msg")).c_str(),
+                  bench::FormatFigure(counter(pipelined, "allocs/msg")).c_str(),
                   bench::FormatFigure(counter(waiting, "disp_cpu_us/msg")).c_str(),
-                  bench::FormatFigure(counter(pipelined, "disp_cpu_us/msg")).c_str());
+                  bench::FormatFigure(counter(pipelined, "disp_cpu_us/msg")).c_str(),
+                  pipelined && target > 0 && p < target ? "under target" : "");
     }
   }
-  std::printf("syscalls/msg and disp_cpu_us: waiting|pipelined; the client's calls through the"
-              " transports\n");
+  std::printf("per message, waiting|pipelined: the client's system calls through the transports,"
+              " the sending\nthread's allocations, QMDispatcher's CPU time (user and system);"
+              " load average %s\n",
+              bench::LoadAverage().c_str());
 }
 
 }  // namespace

@@ -263,8 +263,8 @@ void PrintSummary(const bench::TSummaryReporter& r) {
                 bench::FormatFigure(separate > 0 ? &separate : nullptr, "%.2fx").c_str(),
                 ratio && *ratio > kTarget ? "over target" : "");
   }
-  std::printf("frame: %zu bytes; the floor makes 2 system calls per message\n",
-              Frames().Message.size());
+  std::printf("frame: %zu bytes; the floor makes 2 system calls per message; load average %s\n",
+              Frames().Message.size(), bench::LoadAverage().c_str());
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TConsoleWriter::~TConsoleWriter() {
   if (FOldFlags >= 0) fcntl(FFd, F_SETFL, FOldFlags);
 }
 
-bool TConsoleWriter::Write(std::string Lines) {
+bool TConsoleWriter::Write(std::string_view Lines) {
   if (FFailed) return false;
   if (FBuffered) {
     if (FQueuedBytes + FCollected.size() + Lines.size() > FMaxQueued) {
@@ -31,8 +31,8 @@ bool TConsoleWriter::Write(std::string Lines) {
   return WriteNow(Lines);
 }
 
-// Lines is moved into the queue only when the reader lags.
-bool TConsoleWriter::WriteNow(std::string& Lines) {
+// Lines is copied into the queue only when the reader lags.
+bool TConsoleWriter::WriteNow(std::string_view Lines) {
   std::size_t written = 0;
   if (FQueue.empty()) written = WriteSome(Lines.data(), Lines.size());
   if (written == Lines.size()) return true;
@@ -44,7 +44,7 @@ bool TConsoleWriter::WriteNow(std::string& Lines) {
   }
   FQueuedBytes += Lines.size() - written;
   if (FQueue.empty()) FFrontPos = written;
-  FQueue.push_back(std::move(Lines));
+  FQueue.emplace_back(Lines);
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 namespace quillmar::dispatcher {
 
@@ -27,7 +28,7 @@ class TConsoleWriter {
 
   // Writes Lines (one or more whole lines) now or queues them; false when
   // they were dropped or the descriptor failed for good.
-  bool Write(std::string Lines);
+  bool Write(std::string_view Lines);
   // Writes what the reader takes now of the collected lines and the queue.
   void Flush();
   // Lines are queued or collected: call Flush again soon.
@@ -40,7 +41,7 @@ class TConsoleWriter {
  private:
   // Writes from Text; the number of bytes taken. Sets FFailed on a hard error.
   std::size_t WriteSome(const char* Text, std::size_t Size);
-  bool WriteNow(std::string& Lines);
+  bool WriteNow(std::string_view Lines);
 
   int FFd;
   int FOldFlags;

@@ -129,14 +129,16 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
     collector->DeliverPrepared(Frame.Msg, Frame.Packet, Frame.JsonLine);
   }
   if (viewer) {
-    FBacklog.Append(std::move(Frame.Packet));
-    ShowOnViewer(Frame.ViewerText.empty() ? FormatViewerText(Frame.Msg, FViewerColor)
-                                          : std::move(Frame.ViewerText));
+    Frame.Packet = FBacklog.Append(std::move(Frame.Packet));
+    if (!Frame.ViewerText.empty()) return ShowOnViewer(Frame.ViewerText);
+    FViewerLine.clear();
+    AppendViewerText(FViewerLine, Frame.Msg, FViewerColor);
+    ShowOnViewer(FViewerLine);
   }
 }
 
-void TMessageHandler::ShowOnViewer(std::string Text) {
-  FViewer.Write(std::move(Text));
+void TMessageHandler::ShowOnViewer(std::string_view Text) {
+  FViewer.Write(Text);
   if (FViewer.Failed() && !FViewerFailed) Report("cannot write to the viewer (standard output)");
   FViewerFailed = FViewer.Failed();
 }

@@ -76,7 +76,7 @@ class TMessageHandler : public TFrameSink {
   std::int32_t Register(const TQuillmarMessage& Msg, TLinkSession& Link);
   void Unregister(const TQuillmarMessage& Msg, TLinkSession& Link);
   void Deliver(TDecodedFrame& Frame);
-  void ShowOnViewer(std::string Text);
+  void ShowOnViewer(std::string_view Text);
 
   TRoutePolicy FPolicy;
   std::size_t FMaxPacket;
@@ -88,6 +88,7 @@ class TMessageHandler : public TFrameSink {
   bool FViewerFailed = false;
   TFrameDecoder FDecoder;
   TDecodedFrame FFrame;  // reused for frames decoded on the loop
+  std::string FViewerLine;  // reused for the console view's lines
   TOutletTable FOutlets;  // before the routes that hold its outlets
   std::vector<std::shared_ptr<TOutlet>> FCollectors;
   TOutletClock::time_point FNextTick{};

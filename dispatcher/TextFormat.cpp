@@ -76,6 +76,16 @@ void AppendNumber(std::string& out, T value) {
 // \xNN escapes, invalid UTF-8 as U+FFFD.
 void AppendDisplayText(std::string& out, std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
+    // Printable ASCII, nearly every byte of a message, goes over as it is:
+    // decoding and encoding it again one character at a time was a tenth
+    // of the dispatcher's work under a busy sender.
+    std::size_t plain = pos;
+    while (plain < text.size() && (static_cast<unsigned char>(text[plain]) - 0x20u < 0x5Fu ||
+                                   text[plain] == '\t'))
+      ++plain;
+    out.append(text.data() + pos, plain - pos);
+    pos = plain;
+    if (pos == text.size()) break;
     const char32_t cp = NextCodePoint(text, pos);
     if ((cp < 0x20 && cp != '\t') || (cp >= 0x7F && cp <= 0x9F)) {
       out += "\\x";
@@ -104,9 +114,11 @@ void AppendJsonNumber(std::string& out, const char* name, T value) {
 void AppendPadded(std::string& out, int value, int width) {
   std::array<char, 16> buf{};
   const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-  const auto size = static_cast<int>(r.ptr - buf.data());
-  if (size < width) out.append(static_cast<std::size_t>(width - size), '0');
-  out.append(buf.data(), r.ptr);
+  const auto digits = static_cast<std::size_t>(r.ptr - buf.data());
+  if (digits < static_cast<std::size_t>(width)) {
+    out.append(static_cast<std::size_t>(width) - digits, '0');
+  }
+  out.append(buf.data(), digits);
 }
 
 void AppendTimeOfDay(std::string& out, std::int32_t ms) {
@@ -247,6 +259,11 @@ std::string FormatIsoTimeStamp(const TTimeStamp& Stamp) {
 
 std::string FormatViewerText(const TQuillmarMessage& Msg, bool Color) {
   std::string out;
+  AppendViewerText(out, Msg, Color);
+  return out;
+}
+
+void AppendViewerText(std::string& out, const TQuillmarMessage& Msg, bool Color) {
   const TPaint paint{Color, out};
   paint.Open(kSgrDim);
   out += FormatTimeOfDay(Msg.TimeStamp().Time);
@@ -279,7 +296,6 @@ std::string FormatViewerText(const TQuillmarMessage& Msg, bool Color) {
     out += '\n';
     details = nl == std::string_view::npos ? std::string_view{} : details.substr(nl + 1);
   }
-  return out;
 }
 
 // Bytes a JSON string may not hold as they are, or that start a sequence

@@ -28,6 +28,8 @@ std::string FormatTimeOfDay(std::int32_t Milliseconds);
 // SGR colour sequences (type and category colours); every line ends with
 // "\n" and, coloured, with the colours reset before it.
 std::string FormatViewerText(const TQuillmarMessage& Msg, bool Color = false);
+// The same, appended to Out: a busy loop formats into one buffer it keeps.
+void AppendViewerText(std::string& Out, const TQuillmarMessage& Msg, bool Color = false);
 
 // "yyyy-mm-ddThh:nn:ss.zzz" (ISO 8601, no zone: the sender's wall clock) of a
 // time stamp; "" when it is out of range.

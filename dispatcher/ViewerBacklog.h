@@ -19,8 +19,10 @@ class TViewerBacklog {
  public:
   TViewerBacklog(std::size_t MaxMessages, std::size_t MaxBytes);
 
-  // Keeps Packet, dropping the oldest messages past either bound.
-  void Append(std::string Packet);
+  // Keeps Packet, dropping the oldest messages past either bound. Gives
+  // back the storage of one dropped packet, emptied, for the caller to fill
+  // with the next: a full backlog then takes packets without allocating.
+  std::string Append(std::string Packet);
   // Numbers of the oldest message kept and of the next to come; equal when
   // empty.
   std::uint64_t Begin() const noexcept { return FBegin; }

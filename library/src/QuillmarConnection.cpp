@@ -9,7 +9,6 @@
 #include <random>
 
 #include "MessageStamp.h"
-#include "ThreadScratch.h"
 
 namespace quillmar {
 namespace {
@@ -79,9 +78,6 @@ std::int32_t TQuillmarConnection::SendQuillmarMessage(const TQuillmarSender& Sen
 TLinkTransmission TQuillmarConnection::SendOnce(const TQuillmarSender& Sender,
                                                 TQuillmarMessage& Msg) {
   std::uint64_t link = 0;
-  // Per thread, so that a warm send copies the DispatchID without allocating.
-  std::string fallback;
-  std::string& sendID = detail::TThreadScratch<std::string, TQuillmarConnection>::Get(fallback);
   {
     std::lock_guard lock(FLock);
     if (!CheckDispatcher() || (link = OpenLink()) == 0) return {};
@@ -89,10 +85,10 @@ TLinkTransmission TQuillmarConnection::SendOnce(const TQuillmarSender& Sender,
     if (registration.Outcome != TLinkOutcome::Replied || registration.Reply == 0)
       return registration;
     // Copied under the lock: another thread of the same sender may replace
-    // its DispatchID as soon as the lock is released.
-    sendID.assign(Sender.DispatchID);
+    // its DispatchID as soon as the lock is released. The record is the
+    // sending thread's own, so a warm send copies without allocating.
+    Msg.SetDispatchID(Sender.DispatchID);
   }
-  Msg.SetDispatchID(sendID);
   return SafeTransmitOn(Msg, link);
 }
 

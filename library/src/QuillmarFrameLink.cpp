@@ -1,6 +1,7 @@
 #include "QuillmarFrameLink.h"
 
 #include "ThreadScratch.h"
+#include "platform/SteadyClock.h"
 
 namespace quillmar::detail {
 
@@ -82,7 +83,7 @@ TFrameLink::TPeer TFrameLink::EnsureOpen() {
     // A link in use shows its end on the exchange itself (EPIPE, a reset,
     // end of stream: the frame then goes out once more on a new link), so
     // only one that sat idle is looked at first.
-    if (std::chrono::steady_clock::now() - FLastUsed < kIdleCheck || !FSocket.Broken())
+    if (CoarseSteadyNow() - FLastUsed < kIdleCheck || !FSocket.Broken())
       return TPeer::Open;
     CloseLink();
     LinkLost();
@@ -148,13 +149,16 @@ TTransmitResult TFrameLink::Transmit(const TQuillmarMessage& Msg, TQuillmarMessa
     std::int32_t reply = 0;
     const std::chrono::milliseconds timeout = ReplyTimeout();
     if (KernelWaits()) FSocket.WaitInKernel(timeout);
-    const TDeadline deadline = DeadlineAfter(timeout);
+    // The coarse clock: a full read costs more than the rest of this
+    // function, and a time-out a few milliseconds early harms nobody.
+    const auto start = CoarseSteadyNow();
+    const TDeadline deadline = DeadlineAfter(timeout, start);
     result.Outcome = frame.empty() ? TExchange::Failed : FSocket.Exchange(frame, deadline, reply);
     FEncoder.Release();
     if (result.Outcome == TExchange::Replied) {
       result.Reply = reply;
-      FStalled = false;
-      FLastUsed = std::chrono::steady_clock::now();
+      FStalled.store(false, std::memory_order_relaxed);
+      FLastUsed = start;
     } else {
       if (result.Outcome == TExchange::Failed && std::chrono::steady_clock::now() >= deadline)
         FStalled = true;

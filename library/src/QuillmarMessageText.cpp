@@ -3,8 +3,10 @@
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/rtl/Convert.h>
 
+#include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,73 +20,122 @@ constexpr bool IsBlank(char c) noexcept { return static_cast<unsigned char>(c) -
 
 constexpr bool ForcesQuotes(char c) noexcept { return IsBlank(c) || c == '"' || c == '|'; }
 
+constexpr auto kForcesQuotes = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = ForcesQuotes(static_cast<char>(c));
+  return table;
+}();
+
 bool NeedsQuotes(std::string_view value) noexcept {
   for (const char c : value) {
-    if (ForcesQuotes(c)) return true;
+    if (kForcesQuotes[static_cast<unsigned char>(c)]) return true;
   }
   return false;
 }
 
 // ---- writing ---------------------------------------------------------------
 
-template <class Int>
-void AppendInt(std::string& out, Int value) {
-  char buf[16];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  out.append(buf, res.ptr);
+// Every send writes this text, so it is written in two passes: first what
+// quoting adds to each value, which bounds the size, then every byte
+// through a pointer into a buffer resized once, rather than a capacity
+// check in every append.
+
+constexpr std::size_t kIntChars = 11;  // "-2147483648"
+
+// The names and the characters around them and the numbers, at most.
+constexpr std::size_t kFixedChars = [] {
+  constexpr std::string_view kNames[] = {
+      "MsgType=",   "|MsgContent=", "|DispatchID=",   "|MsgText=",  "|Details=",
+      "|TimeStamp=", ".",           "|ProcessID=",    "|ThreadName=", "|AppName=",
+      "|ComputerName=", "|TypeName=", "|Category=", "|CategoryColor=", "|CategoryFontColor="};
+  std::size_t size = 0;
+  for (const std::string_view name : kNames) size += name.size();
+  constexpr std::size_t kIntegers = 7;
+  return size + kIntChars * kIntegers;
+}();
+
+// What quoting adds to a value: nothing when it goes as it is, else its two
+// quotes and one more for each quote inside.
+std::size_t QuotingExtra(std::string_view value) noexcept {
+  if (!NeedsQuotes(value)) return 0;
+  std::size_t quotes = 0;
+  for (const char c : value) quotes += c == '"';
+  return 2 + quotes;
 }
 
-// Appends "|" and name=value, the whole item quoted when the value asks for it.
-void AppendItem(std::string& out, std::string_view nameEq, std::string_view value) {
-  out += '|';
-  if (!NeedsQuotes(value)) {
-    out += nameEq;
-    out += value;
-    return;
-  }
-  out += '"';
-  out += nameEq;
-  for (std::size_t q = value.find('"'); q != std::string_view::npos; q = value.find('"')) {
-    out.append(value.data(), q + 1);
-    out += '"';
-    value.remove_prefix(q + 1);
-  }
-  out += value;
-  out += '"';
-}
+class TTextWriter {
+ public:
+  explicit TTextWriter(char* At) noexcept : FAt(At) {}
+  char* At() const noexcept { return FAt; }
 
-template <class Int>
-void AppendIntItem(std::string& out, std::string_view nameEq, Int value) {
-  out += '|';
-  out += nameEq;
-  AppendInt(out, value);
-}
+  void Put(char c) noexcept { *FAt++ = c; }
+  void Put(std::string_view text) noexcept {
+    if (text.empty()) return;
+    std::memcpy(FAt, text.data(), text.size());
+    FAt += text.size();
+  }
+  // Out of line, as PutItem: one copy of the code serves every item, and
+  // code the processor has to fetch costs more than a call.
+  [[gnu::noinline]] void PutIntItem(std::string_view barNameEq, std::int64_t value) noexcept {
+    Put(barNameEq);
+    FAt = std::to_chars(FAt, FAt + kIntChars, value).ptr;
+  }
+  // "|" and name=value, the whole item quoted when Extra (QuotingExtra of
+  // the value) says so.
+  [[gnu::noinline]] void PutItem(std::string_view nameEq, std::string_view value,
+                                 std::size_t extra) noexcept {
+    Put('|');
+    if (extra == 0) {
+      Put(nameEq);
+      Put(value);
+      return;
+    }
+    Put('"');
+    Put(nameEq);
+    for (std::size_t q = value.find('"'); q != std::string_view::npos; q = value.find('"')) {
+      Put(value.substr(0, q + 1));
+      Put('"');
+      value.remove_prefix(q + 1);
+    }
+    Put(value);
+    Put('"');
+  }
+
+ private:
+  char* FAt;
+};
 
 }  // namespace
 
 void TQuillmarMessage::AppendAsString(std::string& Out) const {
-  Out.reserve(Out.size() + 192 + FDispatchID.size() + FMsgText.size() + FDetails.size() +
-              FThreadName.size() + FAppName.size() + FComputerName.size() + FTypeName.size() +
-              FCategory.size());
-  Out += "MsgType=";
-  AppendInt(Out, FMsgType);
-  AppendIntItem(Out, "MsgContent=", FMsgContent);
-  if (!FDispatchID.empty()) AppendItem(Out, "DispatchID=", FDispatchID);
-  AppendItem(Out, "MsgText=", FMsgText);
-  if (!FDetails.empty()) AppendItem(Out, "Details=", FDetails);
-  AppendIntItem(Out, "TimeStamp=", FTimeStamp.Date);
-  Out += '.';
-  AppendInt(Out, FTimeStamp.Time);
-  AppendIntItem(Out, "ProcessID=", FProcessID);
-  AppendItem(Out, "ThreadName=", FThreadName);
-  AppendItem(Out, "AppName=", FAppName);
-  AppendItem(Out, "ComputerName=", FComputerName);
-  if (!FTypeName.empty()) AppendItem(Out, "TypeName=", FTypeName);
-  if (!FCategory.empty()) AppendItem(Out, "Category=", FCategory);
+  const std::size_t dispatchID = QuotingExtra(FDispatchID), msgText = QuotingExtra(FMsgText),
+                    details = QuotingExtra(FDetails), threadName = QuotingExtra(FThreadName),
+                    appName = QuotingExtra(FAppName), computerName = QuotingExtra(FComputerName),
+                    typeName = QuotingExtra(FTypeName), category = QuotingExtra(FCategory);
+  const std::size_t start = Out.size();
+  Out.resize(start + kFixedChars + FDispatchID.size() + FMsgText.size() + FDetails.size() +
+             FThreadName.size() + FAppName.size() + FComputerName.size() + FTypeName.size() +
+             FCategory.size() + dispatchID + msgText + details + threadName + appName +
+             computerName + typeName + category);
+  TTextWriter w(Out.data() + start);
+  w.PutIntItem("MsgType=", FMsgType);
+  w.PutIntItem("|MsgContent=", FMsgContent);
+  if (!FDispatchID.empty()) w.PutItem("DispatchID=", FDispatchID, dispatchID);
+  w.PutItem("MsgText=", FMsgText, msgText);
+  if (!FDetails.empty()) w.PutItem("Details=", FDetails, details);
+  w.PutIntItem("|TimeStamp=", FTimeStamp.Date);
+  w.PutIntItem(".", FTimeStamp.Time);
+  w.PutIntItem("|ProcessID=", FProcessID);
+  w.PutItem("ThreadName=", FThreadName, threadName);
+  w.PutItem("AppName=", FAppName, appName);
+  w.PutItem("ComputerName=", FComputerName, computerName);
+  if (!FTypeName.empty()) w.PutItem("TypeName=", FTypeName, typeName);
+  if (!FCategory.empty()) w.PutItem("Category=", FCategory, category);
   if ((FCategoryColor & 0xFFFFFF) != 0xFFFFFF)
-    AppendIntItem(Out, "CategoryColor=", static_cast<std::int32_t>(FCategoryColor));
+    w.PutIntItem("|CategoryColor=", static_cast<std::int32_t>(FCategoryColor));
   if ((FCategoryFontColor & 0xFFFFFF) != 0)
-    AppendIntItem(Out, "CategoryFontColor=", static_cast<std::int32_t>(FCategoryFontColor));
+    w.PutIntItem("|CategoryFontColor=", static_cast<std::int32_t>(FCategoryFontColor));
+  Out.resize(static_cast<std::size_t>(w.At() - Out.data()));
 }
 
 // ---- reading ---------------------------------------------------------------

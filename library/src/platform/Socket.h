@@ -19,6 +19,8 @@ namespace quillmar::detail {
 using TDeadline = std::chrono::steady_clock::time_point;
 
 TDeadline DeadlineAfter(std::chrono::milliseconds Timeout) noexcept;
+// Timeout after Start (a time read before), saturating.
+TDeadline DeadlineAfter(std::chrono::milliseconds Timeout, TDeadline Start) noexcept;
 
 enum class TConnectResult {
   Connected,

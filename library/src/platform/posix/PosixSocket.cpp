@@ -120,11 +120,14 @@ TUniqueFd ConnectAddress(const addrinfo& Address, std::chrono::milliseconds Time
 }  // namespace
 
 TDeadline DeadlineAfter(std::chrono::milliseconds Timeout) noexcept {
-  const auto now = Clock::now();
-  if (Timeout.count() <= 0) return now;
-  if (Timeout > std::chrono::duration_cast<std::chrono::milliseconds>(TDeadline::max() - now))
+  return DeadlineAfter(Timeout, Clock::now());
+}
+
+TDeadline DeadlineAfter(std::chrono::milliseconds Timeout, TDeadline Start) noexcept {
+  if (Timeout.count() <= 0) return Start;
+  if (Timeout > std::chrono::duration_cast<std::chrono::milliseconds>(TDeadline::max() - Start))
     return TDeadline::max();
-  return now + Timeout;
+  return Start + Timeout;
 }
 
 void CloseDescriptor(int Fd) noexcept { Sys().close(Fd); }
