@@ -22,11 +22,11 @@
 
 #include <quillmar/QuillmarMessage.h>
 #include <quillmar/rtl/Callback.h>
+#include <quillmar/rtl/Durations.h>
 #include <quillmar/rtl/Lock.h>
 #include <quillmar/rtl/Object.h>
 #include <quillmar/rtl/Types.h>
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -26,6 +26,8 @@
 //   rtl/Collection.h, Controls.h, Graphics.h, Streams.h
 //                             collections, controls, fonts, streams
 //   rtl/FormatSettings.h      reading or changing the locale conventions
+//   <chrono>                  calendars, time zones, chrono's streams: only
+//                             the durations, time points and clocks come
 #pragma once
 
 #include <quillmar/QuillmarConnection.h>

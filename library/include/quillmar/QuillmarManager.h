@@ -33,18 +33,12 @@
 #include <quillmar/QuillmarConnectionOwner.h>
 #include <quillmar/rtl/Lock.h>
 #include <quillmar/QuillmarFormatter.h>
+#include <quillmar/rtl/Durations.h>
 #include <quillmar/rtl/Object.h>
 #include <quillmar/rtl/Types.h>
 #include <quillmar/rtl/UniquePtr.h>
 
 #include <atomic>
-// Only the durations: with libstdc++, <chrono> adds calendars, time zones
-// and streams that cost a caller three times as much to compile.
-#if __has_include(<bits/chrono.h>)
-#include <bits/chrono.h>
-#else
-#include <chrono>
-#endif
 #include <cstdint>
 #include <string>
 #include <string_view>
