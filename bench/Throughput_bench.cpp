@@ -11,13 +11,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "BenchTargets.h"
+#include "ProcessStats.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
 int main() {
@@ -35,29 +34,13 @@ using namespace bench;  // targets and transports
 
 enum TMode { Waiting, Pipelined };
 
-// CPU seconds (user and system) the process Pid has used so far.
-double CpuSeconds(pid_t Pid) {
-  std::ifstream file("/proc/" + std::to_string(Pid) + "/stat");
-  std::string line;
-  if (!std::getline(file, line)) return 0;
-  // Fields after the command name, which ends with the last ')'.
-  std::istringstream rest(line.substr(line.rfind(')') + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && rest >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) stime = std::stoull(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, TMode Mode) {
   TQuillmarLogger logger;
   TQuillmarConnection* link = Connect(logger, Target, Transport, Mode == Pipelined);
   if (link == nullptr) return state.SkipWithError("no dispatcher answers");
 
   const pid_t pid = Target == Dispatcher ? gDispatcher->Process().Pid() : 0;
-  const double cpu0 = pid ? CpuSeconds(pid) : 0;
+  const double cpu0 = pid ? ProcessCpuSeconds(pid) : 0;
   bench::gSysCallCounts.Reset();
   const std::uint64_t allocations = bench::AllocationCount();
   std::int64_t sent = 0;
@@ -74,7 +57,7 @@ void Throughput(benchmark::State& state, TTarget Target, TTransport Transport, T
   // The sending thread's own: what a send costs the caller.
   state.counters["allocs/msg"] =
       static_cast<double>(bench::AllocationCount() - allocations) * perMessage;
-  if (pid) state.counters["disp_cpu_us/msg"] = (CpuSeconds(pid) - cpu0) * 1e6 * perMessage;
+  if (pid) state.counters["disp_cpu_us/msg"] = (ProcessCpuSeconds(pid) - cpu0) * 1e6 * perMessage;
 }
 
 #define QM_THROUGHPUT(Target, Transport, Mode)                              \
