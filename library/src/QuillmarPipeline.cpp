@@ -153,7 +153,6 @@ void TPipeline::SetSettings(const TPipelineSettings& Value) {
 
 void TPipeline::Run() {
   for (;;) {
-    bool took = false;
     bool report = false;
     {
       std::unique_lock lock(FLock);
@@ -169,11 +168,10 @@ void TPipeline::Run() {
           FFilling = std::move(FSpare.back());
           FSpare.pop_back();
         }
-        took = true;
       }
     }
     if (report) ReportDrops(false);
-    if (FSocket.IsOpen() || EnsureLink()) Pump(!took);
+    if (FSocket.IsOpen() || EnsureLink()) Pump();
   }
 }
 
@@ -210,11 +208,13 @@ bool TPipeline::EnsureLink() {
   return true;
 }
 
-// Sends what the kernel takes, then reads the replies that came; waits for
-// either only when nothing new was queued meanwhile (or the kernel is full).
-// Sending and reading in one loop: a peer blocked on its replies to us is
-// never left waiting while we wait to send to it.
-void TPipeline::Pump(bool MayWait) {
+// Sends what the kernel takes, then waits for replies (or, with the kernel
+// full, for room) and reads them. The writer sends again only when replies
+// came: the frames queued meanwhile go out as one batch. A writer that sent
+// each trickle at once would spin on a core while the dispatcher, the one
+// that has to answer, waits for it. Sending and reading in one loop: a peer
+// blocked on its replies to us is never left waiting while we wait to send.
+void TPipeline::Pump() {
   bool unsent = false;
   for (TBatch& batch : FInFlight) {
     if (batch.Sent == batch.Bytes.size()) continue;
@@ -230,14 +230,13 @@ void TPipeline::Pump(bool MayWait) {
     }
   }
   if (FInFlightFrames == 0) return;
-  const bool wait = MayWait || unsent;
   const auto now = TClock::now();
   const auto limit = FLastProgress + FReplyTimeout();
-  const TDeadline deadline = wait ? std::min<TDeadline>(now + kReplySlice, limit) : now;
+  const TDeadline deadline = std::min<TDeadline>(now + kReplySlice, limit);
   const TSocket::TReady ready = FSocket.WaitReady(unsent, deadline);
   if (ready.Read)
     ReadReplies();
-  else if (!ready.Write && wait && TClock::now() >= limit)
+  else if (!ready.Write && TClock::now() >= limit)
     LinkFailed(true);
 }
 

@@ -5,6 +5,7 @@
 #include <quillmar/QuillmarPlatform.h>
 #include <quillmar/QuillmarTransports.h>
 
+#include "platform/posix/QuillmarSysCalls.h"
 #include "support/FakeDispatcher.h"
 #include "support/RecordingEventLog.h"
 #include "support/WiredLogger.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <set>
@@ -124,6 +126,81 @@ TEST_P(PipelinedTest, LinksLostMidBatchLoseNothingAndRegisterAgainFirst) {
     }
   }
   EXPECT_GT(fake_.LinksAccepted(), 1);
+}
+
+// The sends and polls the transports make while it lives, in order.
+class TSysCallLog {
+ public:
+  struct TCall {
+    bool Send = false;
+    int PollTimeout = 0;
+  };
+
+  TSysCallLog() {
+    detail::SysCalls calls = detail::RealSysCalls();
+    calls.send = [](int Fd, const void* Data, size_t Size, int Flags) {
+      Add({true, 0});
+      return detail::RealSysCalls().send(Fd, Data, Size, Flags);
+    };
+    calls.poll = [](pollfd* Fds, nfds_t Count, int Timeout) {
+      Add({false, Timeout});
+      return detail::RealSysCalls().poll(Fds, Count, Timeout);
+    };
+    FPrevious = detail::SetSysCalls(calls);
+  }
+  ~TSysCallLog() {
+    detail::SetSysCalls(FPrevious);
+    std::lock_guard lock(sLock);
+    sCalls.clear();
+  }
+  std::vector<TCall> Calls() const {
+    std::lock_guard lock(sLock);
+    return sCalls;
+  }
+
+ private:
+  static void Add(TCall Call) {
+    std::lock_guard lock(sLock);
+    sCalls.push_back(Call);
+  }
+  static inline std::mutex sLock;
+  static inline std::vector<TCall> sCalls;
+  detail::SysCalls FPrevious;
+};
+
+// The writer waits for replies (or room) before it sends again, so what is
+// queued meanwhile goes out as one batch. One that merely glanced at the
+// socket and sent each new trickle at once would keep a core busy that the
+// dispatcher needs to answer.
+TEST_P(PipelinedTest, TheWriterWaitsForRepliesBeforeItSendsAgain) {
+  auto logger = NewLogger();
+  int sends = 0, unwaited = 0;
+  {
+    const TSysCallLog log;
+    constexpr int kThreads = 4, kEach = 5'000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&] {
+        for (int i = 0; i < kEach; ++i) logger->SendText("queued");
+      });
+    for (auto& thread : threads) thread.join();
+    ASSERT_TRUE(logger->OwnConnection()->Flush(10s));
+    EXPECT_EQ(Texts().size(), static_cast<std::size_t>(kThreads * kEach));
+    // A send after polls that all came back at once, without waiting.
+    bool polled = false, waited = true;
+    for (const TSysCallLog::TCall& call : log.Calls()) {
+      if (call.Send) {
+        if (polled && !waited) ++unwaited;
+        ++sends;
+        polled = waited = false;
+      } else {
+        polled = true;
+        waited = waited || call.PollTimeout != 0;
+      }
+    }
+  }
+  EXPECT_GT(sends, 1);
+  EXPECT_EQ(unwaited, 0) << "of " << sends << " sends";
 }
 
 TEST_P(PipelinedTest, FlushReportsWhatIsStillUnanswered) {
