@@ -149,8 +149,13 @@ BENCHMARK(BM_Send_Tcp)->UseRealTime();
 // depending on where the scheduler puts the two processes, and that changes
 // from one second to the next: two benchmarks run one after the other can
 // see different machines. Alternating the raw frame and the logger's send
-// in one loop makes both see the same one; the medians of the per-message
-// times resist the outliers.
+// in one loop makes both see the same one. The two placements make each
+// side's times bimodal, so the median of each side alone can land on a
+// different mode for either (this gave 0.93x, 1.28x and 0.96x in three quiet
+// runs); the ratio is therefore taken pair by pair, each pair's two halves
+// seen by the same placement, and its median over the pairs. Each pair runs
+// in both orders by turns, and the run is repeated (the median of the
+// repetitions is the verdict).
 double Median(std::vector<double>& Values) {
   if (Values.empty()) return 0;
   const auto middle = Values.begin() + static_cast<std::ptrdiff_t>(Values.size() / 2);
@@ -175,17 +180,27 @@ void Paired(benchmark::State& state, int Fd, TQuillmarLogger& Logger) {
   const detail::SysCalls previous = detail::SetSysCalls(bench::CountingSysCalls());
   bench::gSysCallCounts.Reset();
   std::uint64_t allocations = 0;
+  std::vector<double> ratios;
+  ratios.reserve(static_cast<std::size_t>(state.max_iterations));
+  bool floorFirst = true;
   for (auto _ : state) {
     const auto t0 = Clock::now();
-    ok = ok && PingPong(Fd, frames.Message);
+    if (floorFirst) ok = ok && PingPong(Fd, frames.Message);
     const auto t1 = Clock::now();
     const std::uint64_t before = bench::AllocationCount();
     Logger.SendNote(kNote);
     allocations += bench::AllocationCount() - before;
     const auto t2 = Clock::now();
+    if (!floorFirst) ok = ok && PingPong(Fd, frames.Message);
+    const auto t3 = Clock::now();
     if (!ok || !Logger.Enabled()) break;
-    floorNs.push_back(std::chrono::duration<double, std::nano>(t1 - t0).count());
-    sendNs.push_back(std::chrono::duration<double, std::nano>(t2 - t1).count());
+    const double floor =
+        std::chrono::duration<double, std::nano>(floorFirst ? t1 - t0 : t3 - t2).count();
+    const double send = std::chrono::duration<double, std::nano>(t2 - t1).count();
+    floorNs.push_back(floor);
+    sendNs.push_back(send);
+    ratios.push_back(send / floor);
+    floorFirst = !floorFirst;
   }
   const std::uint64_t calls = bench::gSysCallCounts.Calls;
   const std::uint64_t wouldBlock = bench::gSysCallCounts.WouldBlock;
@@ -198,10 +213,9 @@ void Paired(benchmark::State& state, int Fd, TQuillmarLogger& Logger) {
   state.counters["syscalls/send"] = perSend(calls);
   state.counters["eagain/send"] = perSend(wouldBlock);
   state.counters["allocs/send"] = perSend(allocations);
-  const double floorMedian = Median(floorNs), sendMedian = Median(sendNs);
-  state.counters["floor_us"] = floorMedian / 1000;
-  state.counters["send_us"] = sendMedian / 1000;
-  state.counters["ratio"] = floorMedian > 0 ? sendMedian / floorMedian : 0;
+  state.counters["floor_us"] = Median(floorNs) / 1000;
+  state.counters["send_us"] = Median(sendNs) / 1000;
+  state.counters["ratio"] = Median(ratios);
 }
 
 void BM_Paired_Local(benchmark::State& state) {
@@ -216,8 +230,9 @@ void BM_Paired_Tcp(benchmark::State& state) {
   Paired(state, ConnectTcp(Dispatcher().Port()), logger);
 }
 
-BENCHMARK(BM_Paired_Local)->UseRealTime();
-BENCHMARK(BM_Paired_Tcp)->UseRealTime();
+constexpr int kPairedRepetitions = 7;
+BENCHMARK(BM_Paired_Local)->UseRealTime()->Repetitions(kPairedRepetitions);
+BENCHMARK(BM_Paired_Tcp)->UseRealTime()->Repetitions(kPairedRepetitions);
 
 const double* Counter(const bench::TFigure* Figure, const char* Name) {
   if (Figure == nullptr) return nullptr;
@@ -229,9 +244,10 @@ void PrintSummary(const bench::TSummaryReporter& r) {
   constexpr double kTarget = 1.05;
   std::printf(
       "\nus per message; target: send within %.2fx of its floor. \"paired\" alternates floor and"
-      " send\nmessage by message (medians), the verdict; \"separate\" is the two benchmarks run"
-      " one\nafter the other (median of repetitions), open to the machine's drift.\n",
-      kTarget);
+      " send\nmessage by message (ratio: median of the pairs' ratios, median of %d runs), the"
+      " verdict;\n\"separate\" is the two benchmarks run one after the other, open to the"
+      " machine's drift.\n",
+      kTarget, kPairedRepetitions);
   std::printf("%-9s %8s %8s %7s %13s %11s  %8s %8s %7s\n", "transport", "floor", "send", "ratio",
               "syscalls/send", "allocs/send", "floor", "send", "ratio");
   std::printf("%-9s %-52s  %s\n", "", "---------------------- paired ----------------------",
