@@ -10,6 +10,9 @@
 // of microseconds, so the messages that fell due meanwhile go out back to
 // back, as from a program that logs between pieces of work. Spinning
 // instead would take the core the writer and the dispatcher need.
+//
+// QMBENCH_PACED_RATE=<messages/s> paces at that rate instead of half the
+// ceiling, so that runs on a machine whose load changes compare alike.
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarTransports.h>
 
@@ -17,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -49,6 +53,8 @@ struct TTimings {
   std::vector<TClock::time_point> Sent;
   std::vector<TClock::time_point> Answered;
   std::size_t Count = 0;  // replies seen; the writer's own
+  std::size_t Reads = 0;  // reads that brought replies
+  std::size_t MostInRead = 0;
 };
 
 std::atomic<TTimings*> GTimings{nullptr};
@@ -57,8 +63,16 @@ void OnAnswered(std::size_t Frames) noexcept {
   TTimings* t = GTimings.load(std::memory_order_acquire);
   if (t == nullptr) return;
   const TClock::time_point now = TClock::now();
+  ++t->Reads;
+  t->MostInRead = std::max(t->MostInRead, Frames);
   for (std::size_t i = 0; i < Frames && t->Count < t->Answered.size(); ++i)
     t->Answered[t->Count++] = now;
+}
+
+double PacedRate(double Ceiling) {
+  const char* fixed = std::getenv("QMBENCH_PACED_RATE");
+  const double rate = fixed != nullptr ? std::atof(fixed) : 0;
+  return rate > 0 ? rate : Ceiling / 2;
 }
 
 double Seconds(TClock::duration D) { return std::chrono::duration<double>(D).count(); }
@@ -81,7 +95,7 @@ void Latency(benchmark::State& state, TTarget Target, TTransport Transport) {
     if (!link->Flush()) return state.SkipWithError("the ceiling run was not answered");
     const double ceiling = kCeilingMessages / Seconds(TClock::now() - start);
 
-    const double rate = ceiling / 2;
+    const double rate = PacedRate(ceiling);
     const auto count = std::min(kMostSamples, static_cast<std::size_t>(rate * kPacedSeconds));
     TTimings timings;
     timings.Sent.resize(count);
@@ -116,6 +130,10 @@ void Latency(benchmark::State& state, TTarget Target, TTransport Transport) {
     state.counters["p99_us"] = Quantile(us, 0.99);
     state.counters["p999_us"] = Quantile(us, 0.999);
     state.counters["max_us"] = us.back();
+    // How the replies came: many per read means the messages went out in
+    // large batches, each waiting for the whole of its batch.
+    state.counters["per_read"] = static_cast<double>(count) / static_cast<double>(timings.Reads);
+    state.counters["most_per_read"] = static_cast<double>(timings.MostInRead);
   }
 }
 
@@ -131,9 +149,9 @@ QM_LATENCY(Dispatcher, Local);
 QM_LATENCY(Dispatcher, Tcp);
 
 void PrintSummary(const bench::TSummaryReporter& r) {
-  std::printf("\npipelined, one sending thread at half its ceiling: send call to reply, us\n");
-  std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s\n", "into", "transport", "ceiling/s",
-              "paced/s", "p50", "p99", "p99.9", "max");
+  std::printf("\npipelined, one sending thread at half its ceiling (or QMBENCH_PACED_RATE): send call to reply, us\n");
+  std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s %9s %9s\n", "into", "transport", "ceiling/s",
+              "paced/s", "p50", "p99", "p99.9", "max", "per read", "most");
   for (const char* target : {"Stub", "Dispatcher"}) {
     for (const char* transport : {"Local", "Tcp"}) {
       const bench::TFigure* f = r.Find(std::string("BM_") + target + "_" + transport);
@@ -142,15 +160,19 @@ void PrintSummary(const bench::TSummaryReporter& r) {
         const auto it = f->Counters.find(name);
         return it != f->Counters.end() ? &it->second : nullptr;
       };
-      std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s\n", target, transport,
+      std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s %9s %9s\n", target, transport,
                   bench::FormatFigure(counter("ceiling/s"), "%.0f").c_str(),
                   bench::FormatFigure(counter("paced/s"), "%.0f").c_str(),
                   bench::FormatFigure(counter("p50_us"), "%.1f").c_str(),
                   bench::FormatFigure(counter("p99_us"), "%.1f").c_str(),
                   bench::FormatFigure(counter("p999_us"), "%.1f").c_str(),
-                  bench::FormatFigure(counter("max_us"), "%.0f").c_str());
+                  bench::FormatFigure(counter("max_us"), "%.0f").c_str(),
+                  bench::FormatFigure(counter("per_read"), "%.1f").c_str(),
+                  bench::FormatFigure(counter("most_per_read"), "%.0f").c_str());
     }
   }
+  std::printf("per read, most: replies one read of the writer brought; load average %s\n",
+              bench::LoadAverage().c_str());
 }
 
 }  // namespace
