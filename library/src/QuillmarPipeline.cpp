@@ -13,8 +13,10 @@ using namespace std::chrono_literals;
 constexpr auto kFirstRetry = 50ms;
 constexpr auto kLastRetry = 1s;
 // The longest the writer waits for replies before it looks at its queue
-// and its stop flag again.
-constexpr auto kReplySlice = 50ms;
+// and its stop flag again: what was queued behind an unanswered batch goes
+// out after this long at the latest, so a dispatcher slow to answer finds it
+// waiting when it is done, while the writer wakes at most this often.
+constexpr auto kReplySlice = 1ms;
 constexpr auto kReportInterval = 10s;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kKeptCapacity = 1u << 20;
@@ -209,11 +211,12 @@ bool TPipeline::EnsureLink() {
 }
 
 // Sends what the kernel takes, then waits for replies (or, with the kernel
-// full, for room) and reads them. The writer sends again only when replies
-// came: the frames queued meanwhile go out as one batch. A writer that sent
-// each trickle at once would spin on a core while the dispatcher, the one
-// that has to answer, waits for it. Sending and reading in one loop: a peer
-// blocked on its replies to us is never left waiting while we wait to send.
+// full, for room) and reads them. The writer sends again once replies came
+// or its wait ran out (kReplySlice): the frames queued meanwhile go out as
+// one batch. A writer that sent each trickle at once would spin on a core
+// while the dispatcher, the one that has to answer, waits for it. Sending and
+// reading in one loop: a peer blocked on its replies to us is never left
+// waiting while we wait to send.
 void TPipeline::Pump() {
   bool unsent = false;
   for (TBatch& batch : FInFlight) {

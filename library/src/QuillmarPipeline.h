@@ -4,9 +4,9 @@
 // A sender encodes its frame on its own thread and appends it under the
 // queue's lock, the only place senders meet. The writer takes everything
 // queued as one batch (one buffer: one send), keeps it until each frame is
-// answered, and matches the replies in order. It sends again only once
-// replies came (or its wait for them ran out): what was queued meanwhile
-// goes out as the next batch. When a link fails, the
+// answered, and matches the replies in order. It sends again once replies
+// came, or after a millisecond without them: what was queued meanwhile goes
+// out as the next batch. When a link fails, the
 // registrations seen so far go out first on the new link, then every frame
 // not yet answered: at least once. At most kMaxInFlight frames are out
 // unanswered, so a dispatcher that stops reading while its replies pile up

@@ -168,10 +168,10 @@ class TSysCallLog {
   detail::SysCalls FPrevious;
 };
 
-// The writer waits for replies (or room) before it sends again, so what is
-// queued meanwhile goes out as one batch. One that merely glanced at the
-// socket and sent each new trickle at once would keep a core busy that the
-// dispatcher needs to answer.
+// The writer waits for replies (or room, or at most a millisecond) before it
+// sends again, so what is queued meanwhile goes out as one batch. One that
+// merely glanced at the socket and sent each new trickle at once would keep
+// a core busy that the dispatcher needs to answer.
 TEST_P(PipelinedTest, TheWriterWaitsForRepliesBeforeItSendsAgain) {
   auto logger = NewLogger();
   int sends = 0, unwaited = 0;
