@@ -181,7 +181,24 @@ void TTcpForwarder::Run() {
     // one of another day goes that way again, so that the connection gives
     // a new DispatchID when its day rule says so.
     std::int32_t registeredDay = 0;
+    // The batch's frames, made before any is queued, so that the writer
+    // finds them queued together and sends them in few writes; empty where
+    // a message goes through the connection's own send.
+    TPacketBatch frames;
+    std::string framesID;  // the DispatchID they name
+    const auto prepare = [&] {
+      frames.Clear();
+      framesID = dispatchID;
+      for (std::size_t i = 0; i < batch.Size(); ++i) {
+        const std::int32_t day = batch.Day(i);
+        const bool made = day != 0 && day == registeredDay &&
+                          BuildForwardFrame(batch.Packet(i), framesID, frame);
+        frames.Append(made ? std::string_view(frame) : std::string_view(), day);
+      }
+    };
     const auto send = [&](std::size_t i) {
+      if (!frames.Packet(i).empty() && framesID == dispatchID)
+        return link.SendFrame(frames.Packet(i));
       const std::string_view packet = batch.Packet(i);
       const std::int32_t day = batch.Day(i);
       if (day != 0 && day == registeredDay && BuildForwardFrame(packet, dispatchID, frame))
@@ -192,6 +209,7 @@ void TTcpForwarder::Run() {
       return reply;
     };
     while (Next(batch, kLinger)) {
+      prepare();
       if (!forward(batch.Size(), send, [&](std::size_t i) { return batch.Packet(i).size(); }))
         break;
     }
