@@ -5,7 +5,8 @@
 // written the last one, and A's processor time per message against the
 // sender's (the whole sending process: pipelined, the transport's writer
 // thread too). The target: A is never the bottleneck, its time per message
-// below the sender's.
+// below the sender's. A's loop (its main thread) is shown apart from its
+// forwarding threads, so a gap can be told to one or the other.
 //
 // QMBENCH_SOAK=N instead forwards N messages from a pipelined sender and
 // prints A's and B's resident memory every tenth of them; not part of CI.
@@ -105,6 +106,7 @@ void BM_ForwardTcp(benchmark::State& state) {
     return state.SkipWithError("the warm-up message was not forwarded");
 
   const double aBefore = bench::ProcessCpuSeconds(run.A.Process().Pid());
+  const double aLoopBefore = bench::MainThreadCpuSeconds(run.A.Process().Pid());
   const double bBefore = bench::ProcessCpuSeconds(run.B.Process().Pid());
   const double senderBefore = bench::SelfCpuSeconds();
   const auto start = Clock::now();
@@ -118,12 +120,14 @@ void BM_ForwardTcp(benchmark::State& state) {
   const std::size_t written = run.Lines.WaitFor(sent, std::chrono::seconds(120));
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double aCpu = bench::ProcessCpuSeconds(run.A.Process().Pid()) - aBefore;
+  const double aLoopCpu = bench::MainThreadCpuSeconds(run.A.Process().Pid()) - aLoopBefore;
   const double bCpu = bench::ProcessCpuSeconds(run.B.Process().Pid()) - bBefore;
 
   const double n = static_cast<double>(sent - 1);
   state.counters["forwarded_per_s"] = static_cast<double>(written - 1) / elapsed;
   state.counters["lost"] = static_cast<double>(sent) - static_cast<double>(written);
   state.counters["A_cpu_us"] = aCpu * 1e6 / n;
+  state.counters["A_loop_cpu_us"] = aLoopCpu * 1e6 / n;
   state.counters["B_cpu_us"] = bCpu * 1e6 / n;
   state.counters["sender_cpu_us"] = senderCpu * 1e6 / n;
   state.counters["A_over_sender"] = senderCpu > 0 ? aCpu / senderCpu : 0;

@@ -13,10 +13,9 @@
 
 namespace quillmar::bench {
 
-// User and system time of a live process so far, from /proc (a child has
-// no rusage of its own until it is reaped).
-inline double ProcessCpuSeconds(pid_t Pid) {
-  std::ifstream in("/proc/" + std::to_string(Pid) + "/stat");
+// User and system time from a /proc stat file.
+inline double StatCpuSeconds(const std::string& Path) {
+  std::ifstream in(Path);
   const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   // Fields after the command name, which may hold blanks: state is field 3,
   // utime 14 and stime 15.
@@ -27,6 +26,18 @@ inline double ProcessCpuSeconds(pid_t Pid) {
     if (i >= 14) ticks += std::stod(field);
   }
   return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// User and system time of a live process so far, from /proc (a child has
+// no rusage of its own until it is reaped).
+inline double ProcessCpuSeconds(pid_t Pid) {
+  return StatCpuSeconds("/proc/" + std::to_string(Pid) + "/stat");
+}
+
+// The same for its main thread alone (a dispatcher's loop).
+inline double MainThreadCpuSeconds(pid_t Pid) {
+  const std::string pid = std::to_string(Pid);
+  return StatCpuSeconds("/proc/" + pid + "/task/" + pid + "/stat");
 }
 
 // User and system time of this process, every thread of it: the sending

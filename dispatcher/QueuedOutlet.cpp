@@ -5,8 +5,17 @@
 
 namespace quillmar::dispatcher {
 
-TQueuedOutlet::TQueuedOutlet(std::string Name, std::size_t Capacity, TReporter Report)
-    : FName(std::move(Name)), FCapacity(Capacity), FReport(std::move(Report)) {}
+namespace {
+
+// Emptied batches kept to fill again: enough for a queue that drains as fast
+// as it fills, while one that ran long gives its memory back.
+constexpr std::size_t kSpareBatches = 4;
+
+}  // namespace
+
+TQueuedOutlet::TQueuedOutlet(std::string Name, std::size_t Capacity, TReporter Report,
+                             TQueueKeeps Keeps)
+    : FName(std::move(Name)), FCapacity(Capacity), FReport(std::move(Report)), FKeeps(Keeps) {}
 
 TQueuedOutlet::~TQueuedOutlet() = default;
 
@@ -32,7 +41,7 @@ void TQueuedOutlet::BeginClose() {
   {
     std::lock_guard lock(FLock);
     if (!StartClosing()) return;
-    held = FQueue.size() + FInHand + FUnanswered;
+    held = Queued() + FInHand + FUnanswered;
   }
   FWake.notify_all();
   // Said at once: the loop goes on while the grace runs, and the count that
@@ -52,8 +61,10 @@ void TQueuedOutlet::Stop() {
   if (FThread.joinable()) FThread.join();
   {
     std::lock_guard lock(FLock);
-    if (!FQueue.empty()) FLost["not handed on before the outlet closed"] += FQueue.size();
+    if (Queued() != 0) FLost["not handed on before the outlet closed"] += Queued();
     FQueue.clear();
+    FPackets.clear();
+    FPacketCount = 0;
     FQueuedBytes = 0;
   }
   PassOn();
@@ -63,19 +74,35 @@ void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet
   bool wake = false;
   {
     std::lock_guard lock(FLock);
-    if (FQueue.size() + FInHand + FUnanswered >= FCapacity) {
+    if (Queued() + FInHand + FUnanswered >= FCapacity) {
       ++FLost["queue full (--forward-queue " + std::to_string(FCapacity) + ")"];
       return;
     }
-    if (FQueuedBytes + Packet.size() > kQueueBytes && !FQueue.empty()) {
+    if (FQueuedBytes + Packet.size() > kQueueBytes && Queued() != 0) {
       ++FLost["queue full (" + std::to_string(kQueueBytes >> 20) + " MiB)"];
       return;
     }
-    FQueue.push_back({Msg, Packet.size()});
+    if (FKeeps == TQueueKeeps::Packets)
+      KeepPacket(Packet, Msg.TimeStamp().Date);
+    else
+      FQueue.push_back({Msg, Packet.size()});
     FQueuedBytes += Packet.size();
-    wake = FIdle || (FLingerFor != 0 && FQueue.size() >= FLingerFor);
+    wake = FIdle || (FLingerFor != 0 && Queued() >= FLingerFor);
   }
   if (wake) FWake.notify_one();
+}
+
+void TQueuedOutlet::KeepPacket(std::string_view Packet, std::int32_t Day) {
+  if (FPackets.empty() || FPackets.back().Size() >= kPacketBatch) {
+    if (FSpare.empty()) {
+      FPackets.emplace_back();
+    } else {
+      FPackets.push_back(std::move(FSpare.back()));
+      FSpare.pop_back();
+    }
+  }
+  FPackets.back().Append(Packet, Day);
+  ++FPacketCount;
 }
 
 void TQueuedOutlet::Tick(TOutletClock::time_point Now) {
@@ -111,21 +138,41 @@ void TQueuedOutlet::Report(const std::string& Line) {
   if (FReport) FReport(FName + ": " + Line);
 }
 
-bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
-                         std::chrono::milliseconds Linger) {
-  std::unique_lock lock(FLock);
+bool TQueuedOutlet::WaitForWork(std::unique_lock<std::mutex>& Lock, std::size_t Max,
+                                std::chrono::milliseconds Linger) {
   FInHand = 0;  // the caller is done with the last batch
   FIdle = true;
-  FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+  FWake.wait(Lock, [this] { return FStopping || Queued() != 0; });
   FIdle = false;
-  if (FStopping && (FQueue.empty() || TClock::now() >= FGraceEnd)) return false;
-  if (Linger.count() > 0 && !FStopping && FQueue.size() < Max) {
+  if (FStopping && (Queued() == 0 || TClock::now() >= FGraceEnd)) return false;
+  if (Linger.count() > 0 && !FStopping && Queued() < Max) {
     // Deliver wakes us only once Max are there: a steady trickle then costs
     // one wake per Linger rather than one per message.
     FLingerFor = Max;
-    FWake.wait_for(lock, Linger, [&] { return FStopping || FQueue.size() >= Max; });
+    FWake.wait_for(Lock, Linger, [&] { return FStopping || Queued() >= Max; });
     FLingerFor = 0;
   }
+  return true;
+}
+
+bool TQueuedOutlet::Next(TPacketBatch& Out, std::chrono::milliseconds Linger) {
+  std::unique_lock lock(FLock);
+  Out.Clear();
+  if (FSpare.size() < kSpareBatches) FSpare.push_back(std::move(Out));
+  Out = TPacketBatch();
+  if (!WaitForWork(lock, kPacketBatch, Linger)) return false;
+  Out = std::move(FPackets.front());
+  FPackets.pop_front();
+  FPacketCount -= Out.Size();
+  FQueuedBytes -= Out.Bytes();
+  FInHand = Out.Size();
+  return true;
+}
+
+bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
+                         std::chrono::milliseconds Linger) {
+  std::unique_lock lock(FLock);
+  if (!WaitForWork(lock, Max, Linger)) return false;
   while (Out.size() < Max && !FQueue.empty()) {
     FQueuedBytes -= FQueue.front().Bytes;
     Out.push_back(std::move(FQueue.front().Msg));

@@ -3,7 +3,9 @@
 // Deliver copies the message into a queue bounded in messages (the
 // --forward-queue setting, the batch the thread has in hand included) and in
 // bytes (kQueueBytes) and returns; a full queue drops the message and counts
-// it. The thread takes messages off the queue
+// it. An outlet made to keep packets queues the packet as it arrived instead
+// of the decoded message, in batches that share one buffer (PacketBatch.h).
+// The thread takes messages off the queue
 // and says, by reason, how many it could not hand on. Counts and notes reach
 // the reporter at Tick, on the loop thread, at most once a second each, so a
 // remote that is gone costs one line a second rather than one per message;
@@ -29,16 +31,21 @@
 #include <vector>
 
 #include "Outlet.h"
+#include "PacketBatch.h"
 
 namespace quillmar::dispatcher {
 
 inline constexpr std::chrono::milliseconds kStopGrace{2000};
 inline constexpr std::size_t kQueueBytes = 64u << 20;
 
+// What an outlet's queue keeps of each message.
+enum class TQueueKeeps { Messages, Packets };
+
 class TQueuedOutlet : public TOutlet {
  public:
   // Name starts every report line ("TCP to host:port").
-  TQueuedOutlet(std::string Name, std::size_t Capacity, TReporter Report);
+  TQueuedOutlet(std::string Name, std::size_t Capacity, TReporter Report,
+                TQueueKeeps Keeps = TQueueKeeps::Messages);
   ~TQueuedOutlet() override;
   TQueuedOutlet(const TQueuedOutlet&) = delete;
   TQueuedOutlet& operator=(const TQueuedOutlet&) = delete;
@@ -68,6 +75,10 @@ class TQueuedOutlet : public TOutlet {
   // grace after stopping is over.
   bool Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
             std::chrono::milliseconds Linger = std::chrono::milliseconds(0));
+  // The same for an outlet that keeps packets: the next batch of at most
+  // kPacketBatch, Out's storage going back to the queue.
+  bool Next(TPacketBatch& Out, std::chrono::milliseconds Linger);
+  static constexpr std::size_t kPacketBatch = 256;
   // For Run: Count messages were handed on without word yet that they
   // arrived; they count against the capacity until this says fewer.
   void SetUnanswered(std::size_t Count);
@@ -85,10 +96,17 @@ class TQueuedOutlet : public TOutlet {
   void Report(const std::string& Line);
   void PassOn();
   bool StartClosing();  // requires FLock; false when closing already
+  // Requires FLock: messages queued, in either form.
+  std::size_t Queued() const noexcept { return FQueue.size() + FPacketCount; }
+  // Requires FLock: waits as Next says; false when there is nothing more.
+  bool WaitForWork(std::unique_lock<std::mutex>& Lock, std::size_t Max,
+                   std::chrono::milliseconds Linger);
+  void KeepPacket(std::string_view Packet, std::int32_t Day);  // requires FLock
 
   const std::string FName;
   const std::size_t FCapacity;
   const TReporter FReport;
+  const TQueueKeeps FKeeps;
   mutable std::mutex FLock;
   std::condition_variable FWake;
   struct TQueued {
@@ -96,6 +114,9 @@ class TQueuedOutlet : public TOutlet {
     std::size_t Bytes;  // its packet's size, near enough its own
   };
   std::deque<TQueued> FQueue;
+  std::deque<TPacketBatch> FPackets;  // the last one fills
+  std::vector<TPacketBatch> FSpare;    // emptied batches, to fill again
+  std::size_t FPacketCount = 0;
   std::size_t FQueuedBytes = 0;
   std::size_t FInHand = 0;  // taken by the thread's last Next: still held
   std::size_t FUnanswered = 0;

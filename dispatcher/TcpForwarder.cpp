@@ -1,5 +1,7 @@
 #include "TcpForwarder.h"
 
+#include "ForwardFrame.h"
+
 #include <quillmar/QuillmarDestination.h>
 #include <quillmar/QuillmarTransports.h>
 
@@ -38,6 +40,13 @@ class TForwardConnection final : public TQuillmarTcpConnection {
     return true;
   }
 
+  // Queues a frame built here from a packet that arrived (ForwardFrame.h).
+  std::int32_t SendFrame(std::string_view Frame) {
+    const std::int32_t reply = QueueFrame(Frame);
+    if (reply != 0) FQueued.push_back(true);
+    return reply;
+  }
+
   // Ends the pipelined mode, waiting up to Grace for replies; how many of
   // our messages were still unanswered then.
   std::uint64_t Close(std::chrono::milliseconds Grace) {
@@ -74,7 +83,9 @@ class TForwardConnection final : public TQuillmarTcpConnection {
 
 TTcpForwarder::TTcpForwarder(TTcpForwardTarget Target, std::size_t Capacity, TReporter Report)
     : TQueuedOutlet("TCP to " + Target.Host + ":" + std::to_string(Target.Port), Capacity,
-                    std::move(Report)),
+                    std::move(Report),
+                    // A compressed frame is made anew anyway: keep the message.
+                    Target.Compressed ? TQueueKeeps::Messages : TQueueKeeps::Packets),
       FTarget(std::move(Target)),
       FWindow(std::clamp<std::size_t>(Capacity / 2, 1, kMaxWindow)) {
   Start();
@@ -116,26 +127,27 @@ void TTcpForwarder::Run() {
     return true;
   };
 
-  std::vector<TQuillmarMessage> batch;
-  std::size_t done = 0;
-  bool closing = false;
-  while (!closing && Next(batch, kBatch, kLinger)) {
-    for (done = 0; done < batch.size();) {
-      TQuillmarMessage& msg = batch[done];
+  // Hands on the Count messages of a batch in order, Send(i) giving the
+  // reply to the i-th (0: not queued) and Bytes(i) its size; false when the
+  // outlet closed before all were.
+  const auto forward = [&](std::size_t count, const auto& send, const auto& bytes) {
+    std::size_t done = 0;
+    bool closing = false;
+    while (done < count) {
       const bool full = unanswered >= FWindow || unansweredBytes >= kWindowBytes;
       bool queued = false;
       if (!full || answered()) {
         // 0 is a refusal of an earlier message, told now, or no link to be
         // had just now; a second try tells which.
-        queued = link.SendQuillmarMessage(sender, msg) != 0;
-        if (!queued && link.SendQuillmarMessage(sender, msg) != 0) {
+        queued = send(done) != 0;
+        if (!queued && send(done) != 0) {
           CountLost(1, "refused by the remote");
           queued = true;
         }
       }
       if (queued) {
         ++unanswered;
-        unansweredBytes += msg.MsgText().size() + msg.Details().size();
+        unansweredBytes += bytes(done);
         ++done;
         continue;
       }
@@ -147,8 +159,60 @@ void TTcpForwarder::Run() {
       }
     }
     SetUnanswered(unanswered);
-    if (closing) CountLost(batch.size() - done, "remote not reachable when the outlet closed");
-    batch.clear();
+    if (closing) CountLost(count - done, "remote not reachable when the outlet closed");
+    return !closing;
+  };
+
+  if (FTarget.Compressed) {
+    std::vector<TQuillmarMessage> batch;
+    while (Next(batch, kBatch, kLinger)) {
+      const bool open = forward(
+          batch.size(), [&](std::size_t i) { return link.SendQuillmarMessage(sender, batch[i]); },
+          [&](std::size_t i) { return batch[i].MsgText().size() + batch[i].Details().size(); });
+      batch.clear();
+      if (!open) break;
+    }
+  } else {
+    TPacketBatch batch;
+    TQuillmarMessage msg;
+    std::string frame;
+    // The day of the last message that went through the connection's own
+    // send: the DispatchID it registered holds for messages of that day, and
+    // one of another day goes that way again, so that the connection gives
+    // a new DispatchID when its day rule says so.
+    std::int32_t registeredDay = 0;
+    // The batch's frames, made before any is queued, so that the writer
+    // finds them queued together and sends them in few writes; empty where
+    // a message goes through the connection's own send.
+    TPacketBatch frames;
+    std::string framesID;  // the DispatchID they name
+    const auto prepare = [&] {
+      frames.Clear();
+      framesID = dispatchID;
+      for (std::size_t i = 0; i < batch.Size(); ++i) {
+        const std::int32_t day = batch.Day(i);
+        const bool made = day != 0 && day == registeredDay &&
+                          BuildForwardFrame(batch.Packet(i), framesID, frame);
+        frames.Append(made ? std::string_view(frame) : std::string_view(), day);
+      }
+    };
+    const auto send = [&](std::size_t i) {
+      if (!frames.Packet(i).empty() && framesID == dispatchID)
+        return link.SendFrame(frames.Packet(i));
+      const std::string_view packet = batch.Packet(i);
+      const std::int32_t day = batch.Day(i);
+      if (day != 0 && day == registeredDay && BuildForwardFrame(packet, dispatchID, frame))
+        return link.SendFrame(frame);
+      msg.SetAsTransportPacket(packet);  // read once already, on the loop
+      const std::int32_t reply = link.SendQuillmarMessage(sender, msg);
+      if (reply != 0) registeredDay = day;
+      return reply;
+    };
+    while (Next(batch, kLinger)) {
+      prepare();
+      if (!forward(batch.Size(), send, [&](std::size_t i) { return batch.Packet(i).size(); }))
+        break;
+    }
   }
   CountLost(link.Close(GraceLeft()), "sent but not answered when the outlet closed");
 }

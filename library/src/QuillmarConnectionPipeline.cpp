@@ -35,4 +35,15 @@ std::uint64_t TQuillmarConnection::DroppedMessages() const {
   return link != nullptr ? link->Pipeline().Dropped() : 0;
 }
 
+std::int32_t TQuillmarConnection::QueueFrame(std::string_view Frame) {
+  detail::TFrameLink* link = FrameLink();
+  if (link == nullptr || !link->Pipelined()) return 0;
+  try {
+    const auto queued = link->Pipeline().Enqueue(Frame, qmmInfo, {});
+    return queued == detail::TPipeline::TQueued::Queued ? 1 : 0;
+  } catch (...) {
+    return 0;  // a transport failure is a reply of 0, never an exception
+  }
+}
+
 }  // namespace quillmar

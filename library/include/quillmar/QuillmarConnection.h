@@ -130,6 +130,12 @@ class TQuillmarConnection : public TObject {
   // Messages dropped by the pipelined mode so far (queue full, or still
   // queued at the end).
   std::uint64_t DroppedMessages() const;
+  // Pipelined mode: queues Frame, a message's frame (header and payload)
+  // encoded elsewhere, as it is. Its DispatchID must be one this connection
+  // registered with an earlier SendQuillmarMessage; nothing is registered
+  // here. Returns 1 when queued, 0 when not: not pipelined, an earlier frame
+  // refused, or no link to be had just now.
+  std::int32_t QueueFrame(std::string_view Frame);
 
   // The day used for the DispatchID day rule; tests replace it.
   using TTodayFunc = TCallback<TDateTime()>;

@@ -1,0 +1,99 @@
+// The TCP outlet against a recording fake dispatcher: what the remote reads
+// is what the sender sent, under the outlet's own DispatchID, whichever way
+// each frame was made.
+#include <gtest/gtest.h>
+#include <quillmar/QuillmarProtocol.h>
+
+#include <string>
+#include <vector>
+
+#include "TcpForwarder.h"
+#include "support/FakeDispatcher.h"
+
+namespace quillmar::dispatcher {
+namespace {
+
+constexpr std::string_view kSenderID = "6F9619FF-8B86-4011-B42D-00CF4FC964FF";
+
+std::string LoggerPacket(std::string_view Text, std::int32_t Day) {
+  TQuillmarMessage msg;
+  msg.SetMsgType(qmmWarning);
+  msg.SetDispatchID(kSenderID);
+  msg.SetMsgText(Text);
+  msg.SetTimeStamp({1000, Day});
+  msg.SetProcessID(4242);
+  msg.SetThreadName("main");
+  msg.SetAppName("Orders");
+  msg.SetComputerName("box");
+  return msg.AsTransportPacket();
+}
+
+// What the remote should read for Packet: the same, naming DispatchID.
+std::string Renamed(std::string Packet, std::string_view DispatchID) {
+  return Packet.replace(Packet.find(kSenderID), kSenderID.size(), DispatchID);
+}
+
+// Hands Packets to a TCP outlet to Fake as the loop would, then closes it,
+// which waits for the replies.
+void Forward(test::FakeDispatcher& Fake, bool Compressed, const std::vector<std::string>& Packets) {
+  TTcpForwarder outlet({"127.0.0.1", Fake.Port(), "File[Path=/tmp/forwarded.jsonl]", Compressed},
+                       1000, nullptr);
+  for (const std::string& packet : Packets) {
+    TQuillmarMessage msg;
+    msg.SetAsTransportPacket(packet);
+    outlet.Deliver(msg, packet);
+  }
+}
+
+TEST(TcpForwarderTest, RemoteReadsEachPacketAsSentUnderTheOutletsDispatchID) {
+  // A sender in another form: its DispatchID quoted, so its message is
+  // encoded anew rather than forwarded as it came.
+  const std::string foreign =
+      "<BOM>\"DispatchID=" + std::string(kSenderID) +
+      "\"|MsgType=1|\"MsgText=quoted id\"|TimeStamp=1000.738000<EOM>";
+  const std::vector<std::string> packets = {LoggerPacket("first", 738000), foreign,
+                                            LoggerPacket("a|b \"c\"\nd", 738000),
+                                            LoggerPacket("last", 738000)};
+  for (const bool compressed : {false, true}) {
+    SCOPED_TRACE(compressed ? "compressed" : "plain");
+    test::FakeDispatcher fake(test::FakeDispatcher::Tcp);
+    Forward(fake, compressed, packets);
+
+    const std::vector<test::TReceivedFrame> frames = fake.Frames();
+    ASSERT_EQ(frames.size(), 1 + packets.size());
+    ASSERT_EQ(frames[0].Message.MsgType(), qmmRegisterDestination);
+    const std::string ours = frames[0].Message.DispatchID();
+    EXPECT_NE(ours, kSenderID);
+    for (std::size_t i = 1; i < frames.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(frames[i].Kind, compressed ? protocol::kKindCompressed : protocol::kKindPlain);
+      EXPECT_EQ(frames[i].Message.DispatchID(), ours);
+    }
+    EXPECT_EQ(frames[1].Packet, Renamed(packets[0], ours));
+    EXPECT_EQ(frames[2].Message.MsgType(), qmmWarning);
+    EXPECT_EQ(frames[2].Message.MsgText(), "quoted id");
+    EXPECT_EQ(frames[3].Packet, Renamed(packets[2], ours));
+    EXPECT_EQ(frames[4].Packet, Renamed(packets[3], ours));
+  }
+}
+
+TEST(TcpForwarderTest, MessagesDaysLaterGetTheNewDispatchIDTheConnectionRegisters) {
+  test::FakeDispatcher fake(test::FakeDispatcher::Tcp);
+  Forward(fake, false,
+          {LoggerPacket("day one", 738000), LoggerPacket("day one again", 738000),
+           LoggerPacket("days later", 738005), LoggerPacket("days later again", 738005)});
+
+  const std::vector<test::TReceivedFrame> frames = fake.Frames();
+  ASSERT_EQ(frames.size(), 6u);
+  EXPECT_EQ(frames[0].Message.MsgType(), qmmRegisterDestination);
+  EXPECT_EQ(frames[1].Message.DispatchID(), frames[0].Message.DispatchID());
+  EXPECT_EQ(frames[2].Message.DispatchID(), frames[0].Message.DispatchID());
+  EXPECT_EQ(frames[3].Message.MsgType(), qmmRegisterDestination);
+  EXPECT_NE(frames[3].Message.DispatchID(), frames[0].Message.DispatchID());
+  EXPECT_EQ(frames[4].Message.DispatchID(), frames[3].Message.DispatchID());
+  EXPECT_EQ(frames[5].Packet, Renamed(LoggerPacket("days later again", 738005),
+                                      frames[3].Message.DispatchID()));
+}
+
+}  // namespace
+}  // namespace quillmar::dispatcher
