@@ -30,7 +30,11 @@ void TFileOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) 
 void TFileOutlet::DeliverPrepared(const TQuillmarMessage& Msg, std::string_view Packet,
                                   std::string& JsonLine) {
   (void)Packet;
-  if (JsonLine.empty()) JsonLine = FormatJsonLine(Msg);
+  if (JsonLine.empty()) AppendJsonLine(JsonLine, FieldsOf(Msg));
+  DeliverLine(JsonLine);
+}
+
+void TFileOutlet::DeliverLine(std::string_view JsonLine) {
   if (FSettings.ByDate) FollowDate();
   AddLine(JsonLine);
 }

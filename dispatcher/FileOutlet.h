@@ -62,6 +62,8 @@ class TFileOutlet : public TOutlet {
   void Deliver(const TQuillmarMessage& Msg, std::string_view Packet) override;
   void DeliverPrepared(const TQuillmarMessage& Msg, std::string_view Packet,
                        std::string& JsonLine) override;
+  bool TakesLineOnly() const noexcept override { return true; }
+  void DeliverLine(std::string_view JsonLine) override;
   void Tick(TOutletClock::time_point Now) override;
 
   // Writes what the buffer holds now.

@@ -1,7 +1,6 @@
 #include "TextFormat.h"
 
 #include <quillmar/rtl/DateTime.h>
-#include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/Unicode.h>
 
 #include "ConsoleColors.h"
@@ -177,6 +176,25 @@ void AppendBody(std::string& out, const TQuillmarMessage& msg) {
   }
 }
 
+// Appends "yyyy-mm-ddThh:nn:ss.zzz"; false, with nothing appended, when the
+// stamp is out of range (checked first: every message passes here).
+bool AppendIsoTimeStamp(std::string& out, const TTimeStamp& stamp) {
+  constexpr std::int32_t kLastDay = 3652059;  // 9999-12-31
+  if (stamp.Date < 1 || stamp.Date > kLastDay || stamp.Time < 0 || stamp.Time >= 86400000) {
+    return false;
+  }
+  int year = 0, month = 0, dayOfMonth = 0;
+  DecodeDate(TimeStampToDateTime(TTimeStamp{0, stamp.Date}), year, month, dayOfMonth);
+  AppendPadded(out, year, 4);
+  out += '-';
+  AppendPadded(out, month, 2);
+  out += '-';
+  AppendPadded(out, dayOfMonth, 2);
+  out += 'T';
+  AppendTimeOfDay(out, stamp.Time);
+  return true;
+}
+
 }  // namespace
 
 std::string MessageTypeName(std::int32_t MsgType) {
@@ -237,23 +255,8 @@ std::string FormatTimeOfDay(std::int32_t Milliseconds) {
 }
 
 std::string FormatIsoTimeStamp(const TTimeStamp& Stamp) {
-  TDateTime day{};
-  try {
-    day = TimeStampToDateTime(TTimeStamp{0, Stamp.Date});
-  } catch (const EConvertError&) {
-    return {};
-  }
-  if (Stamp.Time < 0 || Stamp.Time >= 86400000) return {};
-  int year = 0, month = 0, dayOfMonth = 0;
-  DecodeDate(day, year, month, dayOfMonth);
   std::string out;
-  AppendPadded(out, year, 4);
-  out += '-';
-  AppendPadded(out, month, 2);
-  out += '-';
-  AppendPadded(out, dayOfMonth, 2);
-  out += 'T';
-  AppendTimeOfDay(out, Stamp.Time);
+  AppendIsoTimeStamp(out, Stamp);
   return out;
 }
 
@@ -357,35 +360,39 @@ void AppendJsonString(std::string& Out, std::string_view Text) {
   Out += '"';
 }
 
+void AppendJsonLine(std::string& Out, const TMessageFields& Msg) {
+  // The field names and numbers take about 400 bytes: one allocation.
+  Out.reserve(Out.size() + 512 + Msg.MsgText.size() + Msg.Details.size());
+  Out += "{\"MsgType\":";
+  AppendNumber(Out, Msg.MsgType);
+  AppendJsonNumber(Out, "MsgContent", Msg.MsgContent);
+  AppendJsonField(Out, "DispatchID", Msg.DispatchID);
+  AppendJsonField(Out, "MsgText", Msg.MsgText);
+  AppendJsonField(Out, "Details", Msg.Details);
+  Out += ",\"TimeStamp\":{\"Date\":";
+  AppendNumber(Out, Msg.TimeStamp.Date);
+  AppendJsonNumber(Out, "Time", Msg.TimeStamp.Time);
+  Out += "},\"LocalTime\":\"";
+  if (AppendIsoTimeStamp(Out, Msg.TimeStamp)) {
+    Out += '"';
+  } else {
+    Out.pop_back();
+    Out += "null";
+  }
+  AppendJsonNumber(Out, "ProcessID", Msg.ProcessID);
+  AppendJsonField(Out, "ThreadName", Msg.ThreadName);
+  AppendJsonField(Out, "AppName", Msg.AppName);
+  AppendJsonField(Out, "ComputerName", Msg.ComputerName);
+  AppendJsonField(Out, "TypeName", Msg.TypeName);
+  AppendJsonField(Out, "Category", Msg.Category);
+  AppendJsonNumber(Out, "CategoryColor", static_cast<std::int32_t>(Msg.CategoryColor));
+  AppendJsonNumber(Out, "CategoryFontColor", static_cast<std::int32_t>(Msg.CategoryFontColor));
+  Out += "}\n";
+}
+
 std::string FormatJsonLine(const TQuillmarMessage& Msg) {
   std::string out;
-  // The field names and numbers take about 400 bytes: one allocation.
-  out.reserve(512 + Msg.MsgText().size() + Msg.Details().size());
-  out += "{\"MsgType\":";
-  AppendNumber(out, Msg.MsgType());
-  AppendJsonNumber(out, "MsgContent", Msg.MsgContent());
-  AppendJsonField(out, "DispatchID", Msg.DispatchID());
-  AppendJsonField(out, "MsgText", Msg.MsgText());
-  AppendJsonField(out, "Details", Msg.Details());
-  out += ",\"TimeStamp\":{\"Date\":";
-  AppendNumber(out, Msg.TimeStamp().Date);
-  AppendJsonNumber(out, "Time", Msg.TimeStamp().Time);
-  out += '}';
-  const std::string local = FormatIsoTimeStamp(Msg.TimeStamp());
-  if (local.empty()) {
-    out += ",\"LocalTime\":null";
-  } else {
-    AppendJsonField(out, "LocalTime", local);
-  }
-  AppendJsonNumber(out, "ProcessID", Msg.ProcessID());
-  AppendJsonField(out, "ThreadName", Msg.ThreadName());
-  AppendJsonField(out, "AppName", Msg.AppName());
-  AppendJsonField(out, "ComputerName", Msg.ComputerName());
-  AppendJsonField(out, "TypeName", Msg.TypeName());
-  AppendJsonField(out, "Category", Msg.Category());
-  AppendJsonNumber(out, "CategoryColor", static_cast<std::int32_t>(Msg.CategoryColor()));
-  AppendJsonNumber(out, "CategoryFontColor", static_cast<std::int32_t>(Msg.CategoryFontColor()));
-  out += "}\n";
+  AppendJsonLine(out, FieldsOf(Msg));
   return out;
 }
 

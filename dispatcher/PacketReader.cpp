@@ -1,0 +1,178 @@
+#include "PacketReader.h"
+
+#include <quillmar/rtl/Convert.h>
+
+namespace quillmar::dispatcher {
+
+namespace {
+
+// Codes 1 to 32 end an unquoted item and are skipped between items; code 0
+// is an ordinary character.
+constexpr bool IsBlank(char c) noexcept { return static_cast<unsigned char>(c) - 1u < 32u; }
+
+constexpr char AsciiLower(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsFramed(std::string_view packet) noexcept {
+  return packet.size() >= 10 && packet.starts_with("<BOM>") &&
+         SameIgnoringCase(packet.substr(packet.size() - 5), "<EOM>");
+}
+
+// The text fields first, in the order of TPacketReader's copies.
+enum TField {
+  fDispatchID, fMsgText, fDetails, fThreadName, fAppName, fComputerName, fTypeName, fCategory,
+  fMsgType, fMsgContent, fProcessID, fCategoryColor, fCategoryFontColor, fNone
+};
+
+constexpr std::string_view kNames[] = {
+    "DispatchID", "MsgText", "Details", "ThreadName", "AppName", "ComputerName", "TypeName",
+    "Category", "MsgType", "MsgContent", "ProcessID", "CategoryColor", "CategoryFontColor"};
+
+constexpr std::string_view TMessageFields::*kTextMembers[] = {
+    &TMessageFields::DispatchID, &TMessageFields::MsgText,      &TMessageFields::Details,
+    &TMessageFields::ThreadName, &TMessageFields::AppName,      &TMessageFields::ComputerName,
+    &TMessageFields::TypeName,   &TMessageFields::Category};
+
+// Senders spell the names exactly; the length and one compare settle most.
+TField FieldNamed(std::string_view name) noexcept {
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (name.size() == kNames[i].size() && (name == kNames[i] || SameIgnoringCase(name, kNames[i])))
+      return static_cast<TField>(i);
+  }
+  return fNone;
+}
+
+std::int32_t IntOrZero(std::string_view s) noexcept {
+  std::int32_t v = 0;
+  return TryStrToInt(s, v) ? v : 0;
+}
+
+// "Date.Time", the time from at most 20 characters; 0.0 without a dot.
+TTimeStamp ReadTimeStamp(std::string_view value) noexcept {
+  const std::size_t dot = value.find('.');
+  if (dot == std::string_view::npos) return {};
+  TTimeStamp ts;
+  ts.Date = IntOrZero(value.substr(0, dot));
+  ts.Time = IntOrZero(value.substr(dot + 1, 20));
+  return ts;
+}
+
+// A content code given as the type moves to the content; any other code
+// that is no type makes the type Info.
+void SetType(TMessageFields& f, std::int32_t code) noexcept {
+  if (IsMessageTypeCode(code)) {
+    f.MsgType = code;
+    return;
+  }
+  if (code < qmmUser && IsMessageContentCode(code)) f.MsgContent = code;
+  f.MsgType = qmmInfo;
+}
+
+// One '|'-delimited item after another. A quoted item with doubled quotes
+// is undone into Scratch, and Unquoted says so: it holds until the next.
+class TItemCursor {
+ public:
+  TItemCursor(std::string_view Text, std::string& Scratch) : FText(Text), FScratch(Scratch) {
+    SkipBlanks();
+  }
+
+  bool Next(std::string_view& Item, bool& Unquoted) {
+    if (FPos >= FText.size()) return false;
+    Unquoted = false;
+    Item = FText[FPos] == '"' ? Quoted(Unquoted) : Plain();
+    SkipBlanks();
+    if (FPos < FText.size() && FText[FPos] == '|') {
+      ++FPos;
+      SkipBlanks();
+    }
+    return true;
+  }
+
+ private:
+  void SkipBlanks() noexcept {
+    while (FPos < FText.size() && IsBlank(FText[FPos])) ++FPos;
+  }
+
+  std::string_view Plain() noexcept {
+    const std::size_t start = FPos;
+    while (FPos < FText.size() && !IsBlank(FText[FPos]) && FText[FPos] != '|') ++FPos;
+    return FText.substr(start, FPos - start);
+  }
+
+  // Up to the first quote that is not doubled, or the end.
+  std::string_view Quoted(bool& Unquoted) {
+    constexpr auto npos = std::string_view::npos;
+    ++FPos;
+    std::size_t q = FText.find('"', FPos);
+    if (q != npos && Doubled(q)) {
+      Unquoted = true;
+      FScratch.clear();
+      while (q != npos && Doubled(q)) {
+        FScratch.append(FText.substr(FPos, q + 1 - FPos));
+        FPos = q + 2;
+        q = FText.find('"', FPos);
+      }
+    }
+    const std::string_view tail = FText.substr(FPos, q == npos ? npos : q - FPos);
+    FPos = q == npos ? FText.size() : q + 1;
+    if (!Unquoted) return tail;
+    FScratch.append(tail);
+    return FScratch;
+  }
+
+  bool Doubled(std::size_t quote) const noexcept {
+    return quote + 1 < FText.size() && FText[quote + 1] == '"';
+  }
+
+  std::string_view FText;
+  std::string& FScratch;
+  std::size_t FPos = 0;
+};
+
+}  // namespace
+
+bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
+  if (!IsFramed(Packet)) return false;
+  Fields = TMessageFields{};
+  TItemCursor items(Packet.substr(5, Packet.size() - 10), FScratch);
+  std::string_view item;
+  bool unquoted = false;
+  while (items.Next(item, unquoted)) {
+    const std::size_t eq = item.find('=');
+    if (eq == std::string_view::npos) continue;
+    const std::string_view name = item.substr(0, eq);
+    std::string_view value = item.substr(eq + 1);
+    if (name == "TimeStamp") {
+      Fields.TimeStamp = ReadTimeStamp(value);
+      continue;
+    }
+    const TField field = FieldNamed(name);
+    std::int32_t number = 0;
+    std::uint32_t pid = 0;
+    if (field < fMsgType) {
+      if (unquoted) value = FUnquoted[field].assign(value);
+      Fields.*kTextMembers[field] = value;
+    } else if (field == fProcessID) {
+      if (!TryStrToUInt(value, pid)) return false;
+      Fields.ProcessID = pid;
+    } else if (field != fNone) {
+      if (!TryStrToInt(value, number)) return false;
+      if (field == fMsgType) SetType(Fields, number);
+      if (field == fMsgContent) Fields.MsgContent = IsMessageContentCode(number) ? number : qmmText;
+      if (field == fCategoryColor) Fields.CategoryColor = TColor(number);
+      if (field == fCategoryFontColor) Fields.CategoryFontColor = TColor(number);
+    }
+  }
+  return true;
+}
+
+}  // namespace quillmar::dispatcher
