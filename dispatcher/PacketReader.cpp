@@ -2,6 +2,10 @@
 
 #include <quillmar/rtl/Convert.h>
 
+#include <cstdint>
+
+#include "WordScan.h"
+
 namespace quillmar::dispatcher {
 
 namespace {
@@ -42,11 +46,27 @@ constexpr std::string_view TMessageFields::*kTextMembers[] = {
     &TMessageFields::ThreadName, &TMessageFields::AppName,      &TMessageFields::ComputerName,
     &TMessageFields::TypeName,   &TMessageFields::Category};
 
-// Senders spell the names exactly; the length and one compare settle most.
+// Known names are letters only: setting bit 5 lowers a letter, and only
+// that letter's two cases lower to it.
+bool IsName(std::string_view name, std::string_view known) noexcept {
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    if ((name[i] | 0x20) != (known[i] | 0x20)) return false;
+  }
+  return true;
+}
+
+// No two names share their length, first and last letter: those settle
+// which name it can be before the full compare.
 TField FieldNamed(std::string_view name) noexcept {
+  if (name.empty()) return fNone;
+  const char first = static_cast<char>(name.front() | 0x20);
+  const char last = static_cast<char>(name.back() | 0x20);
   for (std::size_t i = 0; i < std::size(kNames); ++i) {
-    if (name.size() == kNames[i].size() && (name == kNames[i] || SameIgnoringCase(name, kNames[i])))
-      return static_cast<TField>(i);
+    const std::string_view known = kNames[i];
+    if (name.size() == known.size() && first == (known.front() | 0x20) &&
+        last == (known.back() | 0x20)) {
+      return IsName(name, known) ? static_cast<TField>(i) : fNone;
+    }
   }
   return fNone;
 }
@@ -102,8 +122,20 @@ class TItemCursor {
     while (FPos < FText.size() && IsBlank(FText[FPos])) ++FPos;
   }
 
+  // Eight bytes at a time: most of a packet is plain items.
   std::string_view Plain() noexcept {
     const std::size_t start = FPos;
+    while (FPos + 8 <= FText.size()) {
+      const std::uint64_t word = LoadWord(FText.data() + FPos);
+      const std::uint64_t stops = BytesBelow(word, 0x21) | BytesEqual(word, '|');
+      if (stops == 0) {
+        FPos += 8;
+        continue;
+      }
+      FPos += FirstByte(stops);
+      if (FText[FPos] != '\0') return FText.substr(start, FPos - start);
+      ++FPos;  // code 0 belongs to the item
+    }
     while (FPos < FText.size() && !IsBlank(FText[FPos]) && FText[FPos] != '|') ++FPos;
     return FText.substr(start, FPos - start);
   }

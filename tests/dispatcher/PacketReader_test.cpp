@@ -42,6 +42,8 @@ const Case kCases[] = {
     {"NumbersInHexAndSigned", "<BOM>ProcessID=$FFFFFFFF|CategoryColor=-1|MsgContent=+16<EOM>"},
     {"DateOutOfRange", "<BOM>TimeStamp=0.5|MsgText=old<EOM>"},
     {"CodeZeroInsideText", "<BOM>MsgText=a" + std::string(1, '\0') + "b|AppName=c<EOM>"},
+    {"CodeZeroInALongItem",
+     "<BOM>MsgText=ab" + std::string(1, '\0') + "cdefghijklmnopq\x1Frs|AppName=c<EOM>"},
     {"InvalidUtf8", "<BOM>MsgText=\xFF\xC0|Category=\xE2\x82<EOM>"},
     {"EmptyBody", "<BOM><EOM>"},
     {"BadTypeNumber", "<BOM>MsgText=kept|MsgType=eight<EOM>"},
