@@ -83,7 +83,7 @@ void TFileOutlet::Flush() {
   bool ok = false;
   if (FSettings.Compressed) {
     FScratch.clear();
-    ok = AppendGzipMember(FBuffer, FScratch);
+    ok = FGzip.Append(FBuffer, FScratch);
     ok = ok ? WriteOut(FScratch, error) : (error = "cannot compress for " + FCurrentPath, false);
   } else {
     ok = WriteOut(FBuffer, error);

@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 
+#include "GzipMember.h"
 #include "LogFile.h"
 #include "Outlet.h"
 
@@ -90,6 +91,7 @@ class TFileOutlet : public TOutlet {
   std::size_t FBufferLines = 0;
   TOutletClock::time_point FPendingSince{};
   std::string FScratch;  // a compressed batch
+  TGzipWriter FGzip;
   std::uint64_t FLost = 0;
   std::uint64_t FLostReported = 0;
   bool FFailing = false;
