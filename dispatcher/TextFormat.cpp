@@ -1,6 +1,5 @@
 #include "TextFormat.h"
 
-#include <quillmar/rtl/DateTime.h>
 #include <quillmar/rtl/Unicode.h>
 
 #include "ConsoleColors.h"
@@ -97,6 +96,22 @@ void AppendDisplayText(std::string& out, std::string_view text) {
   }
 }
 
+// The proleptic Gregorian date of a stamp's day number (1 is 0001-01-01),
+// counted in 400-year eras from a 1 March so that leap days come last.
+void CivilDate(std::int32_t dayNumber, int& year, int& month, int& day) noexcept {
+  constexpr std::int32_t kDaysBefore0000March1 = 306;
+  const std::int32_t z = dayNumber - 1 + kDaysBefore0000March1;  // >= 0 for stamps in range
+  const std::int32_t era = z / 146097;
+  const std::int32_t dayOfEra = z - era * 146097;
+  const std::int32_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int32_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+  month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+}
+
 // Bytes past a text's own that its JSON form may take: a control's \u00XX
 // 5, a quote or backslash 1, U+FFFD for a byte beyond ASCII that is not
 // valid UTF-8 at most 2.
@@ -157,7 +172,7 @@ class TTextOut {
       return false;
     }
     int year = 0, month = 0, day = 0;
-    DecodeDate(TimeStampToDateTime(TTimeStamp{0, stamp.Date}), year, month, day);
+    CivilDate(stamp.Date, year, month, day);
     PutPadded(year, 4);
     Put('-');
     PutPadded(month, 2);

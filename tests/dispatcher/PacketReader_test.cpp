@@ -40,6 +40,7 @@ const Case kCases[] = {
     {"UnknownContentIsText", "<BOM>MsgContent=3<EOM>"},
     {"RegistrationType", "<BOM>MsgType=91|DispatchID=r|MsgText=File[Path=/tmp/x]<EOM>"},
     {"NumbersInHexAndSigned", "<BOM>ProcessID=$FFFFFFFF|CategoryColor=-1|MsgContent=+16<EOM>"},
+    {"LeadingZerosAndLongNumbers", "<BOM>MsgType=0008|ProcessID=4294967295|TimeStamp=0739000.0000123<EOM>"},
     {"DateOutOfRange", "<BOM>TimeStamp=0.5|MsgText=old<EOM>"},
     {"CodeZeroInsideText", "<BOM>MsgText=a" + std::string(1, '\0') + "b|AppName=c<EOM>"},
     {"CodeZeroInALongItem",
