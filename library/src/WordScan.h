@@ -1,4 +1,4 @@
-// QMDispatcher: looking at eight bytes of text at once.
+// Looking at eight bytes of text at once.
 //
 // Packets and JSON lines are mostly runs of ordinary bytes; testing a word
 // for the few bytes that matter skips such runs far faster than a test per
@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace quillmar::dispatcher {
+namespace quillmar {
 
 static_assert(std::endian::native == std::endian::little, "words are read little-endian");
 
@@ -39,4 +39,4 @@ constexpr unsigned FirstByte(std::uint64_t Mask) noexcept {
   return static_cast<unsigned>(std::countr_zero(Mask)) / 8;
 }
 
-}  // namespace quillmar::dispatcher
+}  // namespace quillmar
