@@ -30,7 +30,11 @@ void TFileOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) 
 void TFileOutlet::DeliverPrepared(const TQuillmarMessage& Msg, std::string_view Packet,
                                   std::string& JsonLine) {
   (void)Packet;
-  if (JsonLine.empty()) JsonLine = FormatJsonLine(Msg);
+  if (JsonLine.empty()) AppendJsonLine(JsonLine, FieldsOf(Msg));
+  DeliverLine(JsonLine);
+}
+
+void TFileOutlet::DeliverLine(std::string_view JsonLine) {
   if (FSettings.ByDate) FollowDate();
   AddLine(JsonLine);
 }
@@ -79,7 +83,7 @@ void TFileOutlet::Flush() {
   bool ok = false;
   if (FSettings.Compressed) {
     FScratch.clear();
-    ok = AppendGzipMember(FBuffer, FScratch);
+    ok = FGzip.Append(FBuffer, FScratch);
     ok = ok ? WriteOut(FScratch, error) : (error = "cannot compress for " + FCurrentPath, false);
   } else {
     ok = WriteOut(FBuffer, error);

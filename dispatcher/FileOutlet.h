@@ -25,6 +25,7 @@
 #include <functional>
 #include <string>
 
+#include "GzipMember.h"
 #include "LogFile.h"
 #include "Outlet.h"
 
@@ -62,6 +63,8 @@ class TFileOutlet : public TOutlet {
   void Deliver(const TQuillmarMessage& Msg, std::string_view Packet) override;
   void DeliverPrepared(const TQuillmarMessage& Msg, std::string_view Packet,
                        std::string& JsonLine) override;
+  bool TakesLineOnly() const noexcept override { return true; }
+  void DeliverLine(std::string_view JsonLine) override;
   void Tick(TOutletClock::time_point Now) override;
 
   // Writes what the buffer holds now.
@@ -88,6 +91,7 @@ class TFileOutlet : public TOutlet {
   std::size_t FBufferLines = 0;
   TOutletClock::time_point FPendingSince{};
   std::string FScratch;  // a compressed batch
+  TGzipWriter FGzip;
   std::uint64_t FLost = 0;
   std::uint64_t FLostReported = 0;
   bool FFailing = false;

@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "Inflater.h"
+#include "MessageFields.h"
+#include "PacketReader.h"
 
 namespace quillmar::dispatcher {
 
@@ -22,10 +24,15 @@ class TFrameDecoder {
  public:
   TDecodeResult Decode(std::int32_t Kind, std::string_view Payload, std::size_t Limit,
                        TQuillmarMessage& Msg, std::string* Packet = nullptr);
+  // As Decode, into views: Fields and Packet look into Payload or into the
+  // decoder, and hold until the next call.
+  TDecodeResult Read(std::int32_t Kind, std::string_view Payload, std::size_t Limit,
+                     TMessageFields& Fields, std::string_view& Packet);
 
  private:
   TInflater FInflater;
   std::string FInflated;
+  TPacketReader FReader;
 };
 
 // A frame decoded off the loop, with the costly text forms made there too

@@ -1,43 +1,34 @@
 #include "GzipMember.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace quillmar::dispatcher {
 
 namespace {
 
-// 16 added to the window bits asks zlib for a gzip header and trailer.
-constexpr int kGzipWindowBits = 15 + 16;
-// Log text compresses well even at a low level, and the loop does the work.
-constexpr int kLevel = 3;
-
-struct TDeflater {
-  z_stream Stream{};
-  bool Ready = false;
-  TDeflater() {
-    Ready = deflateInit2(&Stream, kLevel, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-  }
-  ~TDeflater() {
-    if (Ready) deflateEnd(&Stream);
-  }
-  TDeflater(const TDeflater&) = delete;
-  TDeflater& operator=(const TDeflater&) = delete;
-};
+// Log text compresses well even at the lowest level, and the loop does the
+// work: libdeflate's first level deflates it as small as zlib's third, in
+// about half the time.
+constexpr int kLevel = 1;
 
 }  // namespace
 
-bool AppendGzipMember(std::string_view Data, std::string& Out) {
-  TDeflater z;
-  if (!z.Ready) return false;
+void TGzipWriter::TFree::operator()(libdeflate_compressor* Compressor) const noexcept {
+  libdeflate_free_compressor(Compressor);
+}
+
+TGzipWriter::TGzipWriter() = default;
+TGzipWriter::~TGzipWriter() = default;
+
+bool TGzipWriter::Append(std::string_view Data, std::string& Out) {
+  if (!FCompressor) FCompressor.reset(libdeflate_alloc_compressor(kLevel));
+  if (!FCompressor) return false;
   const std::size_t start = Out.size();
-  Out.resize(start + deflateBound(&z.Stream, static_cast<uLong>(Data.size())));
-  z.Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
-  z.Stream.avail_in = static_cast<uInt>(Data.size());
-  z.Stream.next_out = reinterpret_cast<Bytef*>(Out.data() + start);
-  z.Stream.avail_out = static_cast<uInt>(Out.size() - start);
-  const int rc = deflate(&z.Stream, Z_FINISH);
-  Out.resize(start + z.Stream.total_out);
-  return rc == Z_STREAM_END;
+  Out.resize(start + libdeflate_gzip_compress_bound(FCompressor.get(), Data.size()));
+  const std::size_t size = libdeflate_gzip_compress(FCompressor.get(), Data.data(), Data.size(),
+                                                    Out.data() + start, Out.size() - start);
+  Out.resize(start + size);
+  return size > 0;
 }
 
 }  // namespace quillmar::dispatcher

@@ -6,12 +6,32 @@
 // buffer.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
+struct libdeflate_compressor;
+
 namespace quillmar::dispatcher {
 
-// Data deflated into one gzip member, appended to Out. False when zlib fails.
-bool AppendGzipMember(std::string_view Data, std::string& Out);
+// Keeps its compressor from one member to the next: setting one up costs
+// more than deflating a small batch.
+class TGzipWriter {
+ public:
+  TGzipWriter();
+  ~TGzipWriter();
+  TGzipWriter(const TGzipWriter&) = delete;
+  TGzipWriter& operator=(const TGzipWriter&) = delete;
+
+  // Data deflated into one gzip member, appended to Out. False when no
+  // compressor could be had.
+  bool Append(std::string_view Data, std::string& Out);
+
+ private:
+  struct TFree {
+    void operator()(libdeflate_compressor* Compressor) const noexcept;
+  };
+  std::unique_ptr<libdeflate_compressor, TFree> FCompressor;
+};
 
 }  // namespace quillmar::dispatcher

@@ -37,13 +37,11 @@ std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
                                                          std::string_view Payload,
                                                          TLinkSession& Link) {
   const std::size_t limit = std::min(FMaxPacket, kInlinePacketBytes);
-  FFrame.ViewerText.clear();
-  FFrame.JsonLine.clear();
-  FFrame.Packet.clear();
-  switch (FDecoder.Decode(Kind, Payload, limit, FFrame.Msg, &FFrame.Packet)) {
+  TMessageFields fields;
+  std::string_view packet;
+  switch (FDecoder.Read(Kind, Payload, limit, fields, packet)) {
     case TDecodeResult::drOk:
-      FFrame.Ok = true;
-      return Apply(FFrame, Link);
+      return Apply(fields, packet, Link);
     case TDecodeResult::drTooLarge:
       if (limit < FMaxPacket) {
         HandleLargeFrame(Kind, std::string(Payload), Link);
@@ -62,6 +60,19 @@ void TMessageHandler::HandleLargeFrame(std::int32_t Kind, std::string Payload,
 
 std::int32_t TMessageHandler::Finish(TDecodedFrame& Frame, TLinkSession& Link) {
   return Frame.Ok ? Apply(Frame, Link) : 0;
+}
+
+std::int32_t TMessageHandler::Apply(const TMessageFields& Fields, std::string_view Packet,
+                                   TLinkSession& Link) {
+  const bool registration =
+      Fields.MsgType == qmmRegisterDestination || Fields.MsgType == qmmUnregisterDestination;
+  if (!registration && DeliverLine(Fields)) return 1;
+  FFrame.Ok = true;
+  CopyFields(Fields, FFrame.Msg);
+  FFrame.Packet.assign(Packet);
+  FFrame.ViewerText.clear();
+  FFrame.JsonLine.clear();
+  return Apply(FFrame, Link);
 }
 
 std::int32_t TMessageHandler::Apply(TDecodedFrame& Frame, TLinkSession& Link) {
@@ -135,6 +146,24 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
     AppendViewerText(FViewerLine, Frame.Msg, FViewerColor);
     ShowOnViewer(FViewerLine);
   }
+}
+
+// A route of files alone takes the JSON line, made straight from the
+// packet: what most of a busy sender's messages need.
+bool TMessageHandler::DeliverLine(const TMessageFields& Fields) {
+  if (!FCollectors.empty()) return false;
+  const auto it = FRoutes.find(Fields.DispatchID);
+  if (it == FRoutes.end() || it->second.Route.Viewer || it->second.Route.Outlets.empty()) {
+    return false;
+  }
+  const auto& outlets = it->second.Route.Outlets;
+  if (!std::all_of(outlets.begin(), outlets.end(), [](const auto& o) { return o->TakesLineOnly(); })) {
+    return false;
+  }
+  FJsonLine.clear();
+  AppendJsonLine(FJsonLine, Fields);
+  for (const auto& outlet : outlets) outlet->DeliverLine(FJsonLine);
+  return true;
 }
 
 void TMessageHandler::ShowOnViewer(std::string_view Text) {

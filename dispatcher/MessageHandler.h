@@ -72,7 +72,10 @@ class TMessageHandler : public TFrameSink {
     std::uint64_t Owner;  // the link that made it
   };
 
+  // Builds the message only when something wants more than a JSON line.
+  std::int32_t Apply(const TMessageFields& Fields, std::string_view Packet, TLinkSession& Link);
   std::int32_t Apply(TDecodedFrame& Frame, TLinkSession& Link);
+  bool DeliverLine(const TMessageFields& Fields);
   std::int32_t Register(const TQuillmarMessage& Msg, TLinkSession& Link);
   void Unregister(const TQuillmarMessage& Msg, TLinkSession& Link);
   void Deliver(TDecodedFrame& Frame);
@@ -88,11 +91,19 @@ class TMessageHandler : public TFrameSink {
   bool FViewerFailed = false;
   TFrameDecoder FDecoder;
   TDecodedFrame FFrame;  // reused for frames decoded on the loop
+  std::string FJsonLine;  // reused for messages that only go to files
   std::string FViewerLine;  // reused for the console view's lines
   TOutletTable FOutlets;  // before the routes that hold its outlets
   std::vector<std::shared_ptr<TOutlet>> FCollectors;
   TOutletClock::time_point FNextTick{};
-  std::unordered_map<std::string, TRegistration> FRoutes;
+  // Looked up by the DispatchID as read, in place, from the packet.
+  struct TNameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view Name) const noexcept {
+      return std::hash<std::string_view>{}(Name);
+    }
+  };
+  std::unordered_map<std::string, TRegistration, TNameHash, std::equal_to<>> FRoutes;
   TFrameWorker FWorker;
 };
 

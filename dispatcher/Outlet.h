@@ -40,6 +40,10 @@ class TOutlet {
     (void)JsonLine;
     Deliver(Msg, Packet);
   }
+  // True when all the outlet keeps of a message is its JSON line: the loop
+  // then hands it just the line (DeliverLine) and need not build a message.
+  virtual bool TakesLineOnly() const noexcept { return false; }
+  virtual void DeliverLine(std::string_view JsonLine) { (void)JsonLine; }
   // Called from the loop at least every kOutletTick: flush buffers that are
   // due, retry, pass on notes gathered by a thread.
   virtual void Tick(TOutletClock::time_point Now) { (void)Now; }

@@ -1,13 +1,13 @@
 #include "TextFormat.h"
 
-#include <quillmar/rtl/DateTime.h>
-#include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/Unicode.h>
 
 #include "ConsoleColors.h"
+#include "WordScan.h"
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace quillmar::dispatcher {
 
@@ -96,40 +96,98 @@ void AppendDisplayText(std::string& out, std::string_view text) {
   }
 }
 
-void AppendJsonField(std::string& out, const char* name, std::string_view value) {
-  out += ",\"";
-  out += name;
-  out += "\":";
-  AppendJsonString(out, value);
+// The proleptic Gregorian date of a stamp's day number (1 is 0001-01-01),
+// counted in 400-year eras from a 1 March so that leap days come last.
+void CivilDate(std::int32_t dayNumber, int& year, int& month, int& day) noexcept {
+  constexpr std::int32_t kDaysBefore0000March1 = 306;
+  const std::int32_t z = dayNumber - 1 + kDaysBefore0000March1;  // >= 0 for stamps in range
+  const std::int32_t era = z / 146097;
+  const std::int32_t dayOfEra = z - era * 146097;
+  const std::int32_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int32_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int32_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+  month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 }
 
-template <typename T>
-void AppendJsonNumber(std::string& out, const char* name, T value) {
-  out += ",\"";
-  out += name;
-  out += "\":";
-  AppendNumber(out, value);
+// Bytes past a text's own that its JSON form may take: a control's \u00XX
+// 5, a quote or backslash 1, U+FFFD for a byte beyond ASCII that is not
+// valid UTF-8 at most 2.
+constexpr auto kJsonGrowth = [] {
+  std::array<std::uint8_t, 256> growth{};
+  for (std::size_t b = 0; b < growth.size(); ++b)
+    growth[b] = b < 0x20 ? 5 : (b == '"' || b == '\\') ? 1 : b >= 0x80 ? 2 : 0;
+  return growth;
+}();
+
+// Short texts are given the most they could take without looking at them.
+std::size_t JsonStringBound(std::string_view text) noexcept {
+  constexpr std::size_t kShort = 1024;
+  std::size_t n = text.size() + 2;
+  if (text.size() <= kShort) return n + 5 * text.size();
+  for (const char c : text) n += kJsonGrowth[static_cast<unsigned char>(c)];
+  return n;
 }
 
-void AppendPadded(std::string& out, int value, int width) {
-  std::array<char, 16> buf{};
-  const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value);
-  const auto digits = static_cast<std::size_t>(r.ptr - buf.data());
-  if (digits < static_cast<std::size_t>(width)) {
-    out.append(static_cast<std::size_t>(width) - digits, '0');
+// Writes through a pointer into room sized beforehand, rather than with a
+// capacity check in every append: every message filed makes a JSON line.
+class TTextOut {
+ public:
+  explicit TTextOut(char* At) noexcept : FAt(At) {}
+  char* At() const noexcept { return FAt; }
+
+  void Put(char c) noexcept { *FAt++ = c; }
+  void Unput() noexcept { --FAt; }
+  void Put(std::string_view s) noexcept {
+    if (s.empty()) return;
+    std::memcpy(FAt, s.data(), s.size());
+    FAt += s.size();
   }
-  out.append(buf.data(), digits);
-}
+  template <typename T>
+  void PutNumber(T value) noexcept {
+    FAt = std::to_chars(FAt, FAt + 20, value).ptr;
+  }
+  void PutPadded(int value, int width) noexcept {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    for (auto n = end - digits; n < width; ++n) Put('0');
+    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
+  void PutTimeOfDay(std::int32_t ms) noexcept {
+    PutPadded(ms / 3600000, 2);
+    Put(':');
+    PutPadded(ms / 60000 % 60, 2);
+    Put(':');
+    PutPadded(ms / 1000 % 60, 2);
+    Put('.');
+    PutPadded(ms % 1000, 3);
+  }
+  // "yyyy-mm-ddThh:nn:ss.zzz"; false, with nothing written, for a stamp out
+  // of range (checked first: every message filed passes here).
+  bool PutIsoTimeStamp(const TTimeStamp& stamp) {
+    constexpr std::int32_t kLastDay = 3652059;  // 9999-12-31
+    if (stamp.Date < 1 || stamp.Date > kLastDay || stamp.Time < 0 || stamp.Time >= 86400000) {
+      return false;
+    }
+    int year = 0, month = 0, day = 0;
+    CivilDate(stamp.Date, year, month, day);
+    PutPadded(year, 4);
+    Put('-');
+    PutPadded(month, 2);
+    Put('-');
+    PutPadded(day, 2);
+    Put('T');
+    PutTimeOfDay(stamp.Time);
+    return true;
+  }
+  // Text quoted, with room for JsonStringBound(Text).
+  void PutJsonString(std::string_view Text) noexcept;
 
-void AppendTimeOfDay(std::string& out, std::int32_t ms) {
-  AppendPadded(out, ms / 3600000, 2);
-  out += ':';
-  AppendPadded(out, ms / 60000 % 60, 2);
-  out += ':';
-  AppendPadded(out, ms / 1000 % 60, 2);
-  out += '.';
-  AppendPadded(out, ms % 1000, 3);
-}
+ private:
+  char* FAt;
+};
 
 // Opens a coloured stretch; Close ends it. Nothing happens without colour.
 struct TPaint {
@@ -231,30 +289,17 @@ std::string ValidUtf8(std::string_view Text) {
 
 std::string FormatTimeOfDay(std::int32_t Milliseconds) {
   if (Milliseconds < 0 || Milliseconds >= 86400000) return "--:--:--.---";
-  std::string out;
-  AppendTimeOfDay(out, Milliseconds);
-  return out;
+  char text[16];
+  TTextOut out(text);
+  out.PutTimeOfDay(Milliseconds);
+  return std::string(text, out.At());
 }
 
 std::string FormatIsoTimeStamp(const TTimeStamp& Stamp) {
-  TDateTime day{};
-  try {
-    day = TimeStampToDateTime(TTimeStamp{0, Stamp.Date});
-  } catch (const EConvertError&) {
-    return {};
-  }
-  if (Stamp.Time < 0 || Stamp.Time >= 86400000) return {};
-  int year = 0, month = 0, dayOfMonth = 0;
-  DecodeDate(day, year, month, dayOfMonth);
-  std::string out;
-  AppendPadded(out, year, 4);
-  out += '-';
-  AppendPadded(out, month, 2);
-  out += '-';
-  AppendPadded(out, dayOfMonth, 2);
-  out += 'T';
-  AppendTimeOfDay(out, Stamp.Time);
-  return out;
+  char text[32];
+  TTextOut out(text);
+  if (!out.PutIsoTimeStamp(Stamp)) return {};
+  return std::string(text, out.At());
 }
 
 std::string FormatViewerText(const TQuillmarMessage& Msg, bool Color) {
@@ -308,84 +353,126 @@ constexpr auto kJsonSpecial = [] {
 }();
 
 // Runs that need no escape and hold valid UTF-8 are copied whole: most text
-// is such a run, and one append of it costs far less than one per character.
-void AppendJsonString(std::string& Out, std::string_view Text) {
-  Out += '"';
+// is such a run, and one copy of it costs far less than one per character.
+void TTextOut::PutJsonString(std::string_view Text) noexcept {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  Put('"');
   std::size_t run = 0;  // start of the run not yet copied
   for (std::size_t pos = 0; pos < Text.size();) {
-    if (!kJsonSpecial[static_cast<unsigned char>(Text[pos])]) {
+    if (pos + 8 <= Text.size()) {
+      const std::uint64_t word = LoadWord(Text.data() + pos);
+      const std::uint64_t special = BytesBelow(word, 0x20) | BytesEqual(word, '"') |
+                                    BytesEqual(word, '\\') | BytesAbove7F(word);
+      if (special == 0) {
+        pos += 8;
+        continue;
+      }
+      pos += FirstByte(special);
+    } else if (!kJsonSpecial[static_cast<unsigned char>(Text[pos])]) {
       ++pos;
       continue;
     }
     const std::size_t at = pos;
     const char32_t cp = NextCodePoint(Text, pos);
     if (cp >= 0x80 && (cp != kReplacement || pos - at == 3)) continue;  // valid as it stands
-    Out.append(Text.substr(run, at - run));
+    Put(Text.substr(run, at - run));
     run = pos;
     switch (cp) {
-      case '"':
-        Out += "\\\"";
-        break;
-      case '\\':
-        Out += "\\\\";
-        break;
-      case '\b':
-        Out += "\\b";
-        break;
-      case '\f':
-        Out += "\\f";
-        break;
-      case '\n':
-        Out += "\\n";
-        break;
-      case '\r':
-        Out += "\\r";
-        break;
-      case '\t':
-        Out += "\\t";
-        break;
+      case '"': Put("\\\""); break;
+      case '\\': Put("\\\\"); break;
+      case '\b': Put("\\b"); break;
+      case '\f': Put("\\f"); break;
+      case '\n': Put("\\n"); break;
+      case '\r': Put("\\r"); break;
+      case '\t': Put("\\t"); break;
       default:
         if (cp < 0x20) {
-          Out += "\\u00";
-          AppendHex(Out, cp, 2);
+          Put("\\u00");
+          Put(kHex[cp >> 4]);
+          Put(kHex[cp & 0xF]);
         } else {
-          AppendUtf8(Out, cp);
+          Put("\xEF\xBF\xBD");  // U+FFFD
         }
     }
   }
-  Out.append(Text.substr(run));
-  Out += '"';
+  Put(Text.substr(run));
+  Put('"');
+}
+
+void AppendJsonString(std::string& Out, std::string_view Text) {
+  const std::size_t start = Out.size();
+  Out.resize(start + JsonStringBound(Text));
+  TTextOut out(Out.data() + start);
+  out.PutJsonString(Text);
+  Out.resize(static_cast<std::size_t>(out.At() - Out.data()));
+}
+
+namespace {
+
+constexpr std::string_view kLineParts[] = {
+    "{\"MsgType\":",   ",\"MsgContent\":", ",\"DispatchID\":",   ",\"MsgText\":",
+    ",\"Details\":",   ",\"TimeStamp\":{\"Date\":", ",\"Time\":", "},\"LocalTime\":",
+    ",\"ProcessID\":", ",\"ThreadName\":", ",\"AppName\":",      ",\"ComputerName\":",
+    ",\"TypeName\":",  ",\"Category\":",   ",\"CategoryColor\":", ",\"CategoryFontColor\":",
+    "}\n"};
+
+// The names, seven numbers of at most 11 characters and the quoted local time.
+constexpr std::size_t kLineFixed = [] {
+  std::size_t size = 0;
+  for (const std::string_view part : kLineParts) size += part.size();
+  return size + 7 * 11 + 25;
+}();
+
+}  // namespace
+
+void AppendJsonLine(std::string& Out, const TMessageFields& Msg) {
+  const std::string_view texts[] = {Msg.DispatchID, Msg.MsgText,      Msg.Details,
+                                    Msg.ThreadName, Msg.AppName,      Msg.ComputerName,
+                                    Msg.TypeName,   Msg.Category};
+  std::size_t bound = kLineFixed;
+  for (const std::string_view text : texts) bound += JsonStringBound(text);
+  const std::size_t start = Out.size();
+  Out.resize(start + bound);
+  TTextOut out(Out.data() + start);
+  const std::string_view* part = kLineParts;
+  out.Put(*part++);
+  out.PutNumber(Msg.MsgType);
+  out.Put(*part++);
+  out.PutNumber(Msg.MsgContent);
+  for (const std::string_view text : {Msg.DispatchID, Msg.MsgText, Msg.Details}) {
+    out.Put(*part++);
+    out.PutJsonString(text);
+  }
+  out.Put(*part++);
+  out.PutNumber(Msg.TimeStamp.Date);
+  out.Put(*part++);
+  out.PutNumber(Msg.TimeStamp.Time);
+  out.Put(*part++);
+  out.Put('"');
+  if (out.PutIsoTimeStamp(Msg.TimeStamp)) {
+    out.Put('"');
+  } else {
+    out.Unput();  // the opening quote
+    out.Put("null");
+  }
+  out.Put(*part++);
+  out.PutNumber(Msg.ProcessID);
+  for (const std::string_view text :
+       {Msg.ThreadName, Msg.AppName, Msg.ComputerName, Msg.TypeName, Msg.Category}) {
+    out.Put(*part++);
+    out.PutJsonString(text);
+  }
+  out.Put(*part++);
+  out.PutNumber(static_cast<std::int32_t>(Msg.CategoryColor));
+  out.Put(*part++);
+  out.PutNumber(static_cast<std::int32_t>(Msg.CategoryFontColor));
+  out.Put(*part);
+  Out.resize(static_cast<std::size_t>(out.At() - Out.data()));
 }
 
 std::string FormatJsonLine(const TQuillmarMessage& Msg) {
   std::string out;
-  // The field names and numbers take about 400 bytes: one allocation.
-  out.reserve(512 + Msg.MsgText().size() + Msg.Details().size());
-  out += "{\"MsgType\":";
-  AppendNumber(out, Msg.MsgType());
-  AppendJsonNumber(out, "MsgContent", Msg.MsgContent());
-  AppendJsonField(out, "DispatchID", Msg.DispatchID());
-  AppendJsonField(out, "MsgText", Msg.MsgText());
-  AppendJsonField(out, "Details", Msg.Details());
-  out += ",\"TimeStamp\":{\"Date\":";
-  AppendNumber(out, Msg.TimeStamp().Date);
-  AppendJsonNumber(out, "Time", Msg.TimeStamp().Time);
-  out += '}';
-  const std::string local = FormatIsoTimeStamp(Msg.TimeStamp());
-  if (local.empty()) {
-    out += ",\"LocalTime\":null";
-  } else {
-    AppendJsonField(out, "LocalTime", local);
-  }
-  AppendJsonNumber(out, "ProcessID", Msg.ProcessID());
-  AppendJsonField(out, "ThreadName", Msg.ThreadName());
-  AppendJsonField(out, "AppName", Msg.AppName());
-  AppendJsonField(out, "ComputerName", Msg.ComputerName());
-  AppendJsonField(out, "TypeName", Msg.TypeName());
-  AppendJsonField(out, "Category", Msg.Category());
-  AppendJsonNumber(out, "CategoryColor", static_cast<std::int32_t>(Msg.CategoryColor()));
-  AppendJsonNumber(out, "CategoryFontColor", static_cast<std::int32_t>(Msg.CategoryFontColor()));
-  out += "}\n";
+  AppendJsonLine(out, FieldsOf(Msg));
   return out;
 }
 

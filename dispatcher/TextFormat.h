@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "MessageFields.h"
+
 namespace quillmar::dispatcher {
 
 // "Info", "Warning", "Error", ... for a message type code; "Type<N>" for the
@@ -39,6 +41,8 @@ std::string FormatIsoTimeStamp(const TTimeStamp& Stamp);
 // Beside the raw TimeStamp, "LocalTime" holds it in ISO 8601 (null when the
 // stamp is out of range).
 std::string FormatJsonLine(const TQuillmarMessage& Msg);
+// The same, of fields read from a packet, appended to Out.
+void AppendJsonLine(std::string& Out, const TMessageFields& Msg);
 
 // Text as a terminal may show it: control characters as \xNN escapes,
 // invalid UTF-8 as U+FFFD.

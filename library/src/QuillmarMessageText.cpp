@@ -10,15 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "PacketItems.h"
+
 namespace quillmar {
 
 namespace {
 
-// Codes 1 to 32 end an unquoted item and are skipped between items. Code 0
-// is an ordinary character: texts are length-counted, never terminated.
-constexpr bool IsBlank(char c) noexcept { return static_cast<unsigned char>(c) - 1u < 32u; }
-
-constexpr bool ForcesQuotes(char c) noexcept { return IsBlank(c) || c == '"' || c == '|'; }
+// A value with a blank (codes 1 to 32; code 0 is an ordinary character:
+// texts are length-counted, never terminated), a quote or a bar is quoted.
+constexpr bool ForcesQuotes(char c) noexcept { return IsItemBlank(c) || c == '"' || c == '|'; }
 
 constexpr auto kForcesQuotes = [] {
   std::array<bool, 256> table{};
@@ -142,67 +142,6 @@ void TQuillmarMessage::AppendAsString(std::string& Out) const {
 
 namespace {
 
-// Walks '|'-delimited text item by item in one pass. A quoted item with
-// doubled quotes is unescaped into a scratch buffer, so the view Next()
-// returns is valid until the following call.
-class DelimitedReader {
- public:
-  explicit DelimitedReader(std::string_view text) : FText(text) { SkipBlanks(); }
-
-  // A "|" at the very end stands for one more, empty item; having no "=" it
-  // would be ignored, so it is not produced.
-  bool Next(std::string_view& item) {
-    if (FPos >= FText.size()) return false;
-    item = FText[FPos] == '"' ? ReadQuoted() : ReadPlain();
-    SkipBlanks();
-    if (FPos < FText.size() && FText[FPos] == '|') {
-      ++FPos;
-      SkipBlanks();
-    }
-    return true;
-  }
-
- private:
-  void SkipBlanks() noexcept {
-    while (FPos < FText.size() && IsBlank(FText[FPos])) ++FPos;
-  }
-
-  std::string_view ReadPlain() noexcept {
-    const std::size_t start = FPos;
-    while (FPos < FText.size() && !IsBlank(FText[FPos]) && FText[FPos] != '|') ++FPos;
-    return FText.substr(start, FPos - start);
-  }
-
-  // Up to the next quote that is not doubled; an unterminated quote runs to
-  // the end. Each byte is looked at once, so the work is linear.
-  std::string_view ReadQuoted() {
-    constexpr auto npos = std::string_view::npos;
-    std::size_t q = FText.find('"', ++FPos);
-    if (q == npos || !IsDoubled(q)) {
-      const std::string_view item = FText.substr(FPos, q - FPos);
-      FPos = q == npos ? FText.size() : q + 1;
-      return item;
-    }
-    FScratch.clear();
-    do {
-      FScratch.append(FText.substr(FPos, q + 1 - FPos));  // keeps one quote of the pair
-      FPos = q + 2;
-      q = FText.find('"', FPos);
-    } while (q != npos && IsDoubled(q));
-    FScratch.append(FText.substr(FPos, q - FPos));
-    FPos = q == npos ? FText.size() : q + 1;
-    return FScratch;
-  }
-
-  bool IsDoubled(std::size_t quote) const noexcept {
-    return quote + 1 < FText.size() && FText[quote + 1] == '"';
-  }
-
-  std::string_view FText;
-  std::size_t FPos = 0;
-  std::string FScratch;
-};
-
 enum class Field {
   None, MsgType, MsgContent, DispatchID, MsgText, Details, ProcessID, ThreadName, AppName,
   ComputerName, TypeName, Category, CategoryColor, CategoryFontColor
@@ -268,9 +207,11 @@ void TQuillmarMessage::SetAsString(std::string_view Text) {
       Text.remove_suffix(5);
   }
   Clear();
-  DelimitedReader reader(Text);
+  std::string scratch;  // an item with doubled quotes, undone
+  TPacketItems reader(Text, scratch);
   std::string_view item;
-  while (reader.Next(item)) {
+  bool unquoted = false;
+  while (reader.Next(item, unquoted)) {
     const std::size_t eq = item.find('=');
     if (eq == std::string_view::npos) continue;
     const std::string_view name = item.substr(0, eq);

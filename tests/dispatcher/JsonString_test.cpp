@@ -28,6 +28,8 @@ const Case kCases[] = {
     {"InvalidBytesReplaced", "a\xFF" "b\xC0\xAF", "\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\""},
     {"SurrogateReplaced", "\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
     {"CutSequenceAtTheEnd", "ok\xE2\x82", "\"ok\xEF\xBF\xBD\xEF\xBF\xBD\""},
+    {"SpecialsAfterLongRuns", "0123456789abcdef\n0123456789\xFF\"x",
+     "\"0123456789abcdef\\n0123456789\xEF\xBF\xBD\\\"x\""},
     {"EscapeAfterMultiByte", "\xC3\xA9\"", "\"\xC3\xA9\\\"\""},
 };
 

@@ -1,0 +1,96 @@
+// Packets read in place must give what a message reads from them: the same
+// fields, the same JSON line, and a refusal exactly where the message raises.
+#include <gtest/gtest.h>
+
+#include <quillmar/rtl/Exceptions.h>
+
+#include <string>
+
+#include "PacketReader.h"
+#include "TextFormat.h"
+
+namespace quillmar::dispatcher {
+namespace {
+
+struct Case {
+  const char* Name;
+  std::string Packet;
+};
+
+const Case kCases[] = {
+    {"AsSendersWriteIt",
+     "<BOM>MsgType=8|MsgContent=7|DispatchID=D1|MsgText=order 4711|TimeStamp=739000.3600000|"
+     "ProcessID=42|ThreadName=main|AppName=shop|ComputerName=host|Category=Orders|"
+     "CategoryColor=255|CategoryFontColor=65280<EOM>"},
+    {"NamesInAnyCase", "<BOM>msgtype=2|MSGTEXT=loud|dispatchid=x|categoryFONTcolor=7<eom>"},
+    {"TimeStampOnlyInExactCase", "<BOM>timestamp=5.6|TimeStamp=739000.100<EOM>"},
+    {"TimeStampWithoutDotIsZero", "<BOM>TimeStamp=739000.5|TimeStamp=739000<EOM>"},
+    {"TimeStampPartsThatDoNotParse", "<BOM>TimeStamp=x.123456789012345678901234<EOM>"},
+    {"QuotedItems", "<BOM>\"MsgText=a|b c\"|\"Details=line\r\nnext\"<EOM>"},
+    {"DoubledQuotes", "<BOM>\"MsgText=say \"\"hi\"\" now\"|\"AppName=\"\"\"\"\"<EOM>"},
+    {"DoubledQuotesInTwoFields", "<BOM>\"MsgText=\"\"a\"\"\"|\"Details=\"\"b\"\"\"|DispatchID=c<EOM>"},
+    {"UnterminatedQuoteRunsToTheEnd", "<BOM>\"MsgText=open \"\"end<EOM>"},
+    {"TextAfterAClosingQuote", "<BOM>\"MsgText=a\"tail|AppName=b<EOM>"},
+    {"BlanksEndPlainItems", "<BOM>  MsgText=two words\t|\x01 AppName=a <EOM>"},
+    {"LastOfARepeatWins", "<BOM>MsgText=first|MsgText=second|\"MsgText=\"\"third\"\"\"|MsgText=4th<EOM>"},
+    {"UnknownAndNamelessItemsIgnored", "<BOM>Colour=3|novalue|=x|MsgText=t||<EOM>"},
+    {"ContentCodeAsTypeMovesToContent", "<BOM>MsgType=38|MsgText=t<EOM>"},
+    {"LaterContentOverridesMovedCode", "<BOM>MsgType=38|MsgContent=44<EOM>"},
+    {"CustomCodeAsTypeIsInfo", "<BOM>MsgContent=35|MsgType=1200<EOM>"},
+    {"UnknownContentIsText", "<BOM>MsgContent=3<EOM>"},
+    {"RegistrationType", "<BOM>MsgType=91|DispatchID=r|MsgText=File[Path=/tmp/x]<EOM>"},
+    {"NumbersInHexAndSigned", "<BOM>ProcessID=$FFFFFFFF|CategoryColor=-1|MsgContent=+16<EOM>"},
+    {"LeadingZerosAndLongNumbers", "<BOM>MsgType=0008|ProcessID=4294967295|TimeStamp=0739000.0000123<EOM>"},
+    {"DateOutOfRange", "<BOM>TimeStamp=0.5|MsgText=old<EOM>"},
+    {"CodeZeroInsideText", "<BOM>MsgText=a" + std::string(1, '\0') + "b|AppName=c<EOM>"},
+    {"CodeZeroInALongItem",
+     "<BOM>MsgText=ab" + std::string(1, '\0') + "cdefghijklmnopq\x1Frs|AppName=c<EOM>"},
+    {"InvalidUtf8", "<BOM>MsgText=\xFF\xC0|Category=\xE2\x82<EOM>"},
+    {"EmptyBody", "<BOM><EOM>"},
+    {"BadTypeNumber", "<BOM>MsgText=kept|MsgType=eight<EOM>"},
+    {"BadProcessID", "<BOM>ProcessID=-1<EOM>"},
+    {"ColourTooBig", "<BOM>CategoryColor=4294967296<EOM>"},
+};
+
+TEST(PacketReaderTest, ReadsAsAMessageDoes) {
+  TPacketReader reader;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TQuillmarMessage expected;
+    bool parses = true;
+    try {
+      expected.SetAsTransportPacket(c.Packet);
+    } catch (const EConvertError&) {
+      parses = false;
+    }
+    TMessageFields fields;
+    ASSERT_EQ(reader.Read(c.Packet, fields), parses);
+    if (!parses) continue;
+    TQuillmarMessage read;
+    read.SetMsgText("left over from an earlier message");
+    CopyFields(fields, read);
+    EXPECT_EQ(read, expected);
+    std::string line;
+    AppendJsonLine(line, fields);
+    EXPECT_EQ(line, FormatJsonLine(expected));
+  }
+}
+
+TEST(PacketReaderTest, RefusesWhatIsNotAFramedPacket) {
+  const Case kUnframed[] = {
+      {"NoFrame", "MsgText=bare"},
+      {"NoEnd", "<BOM>MsgText=cut"},
+      {"NoStart", "MsgText=cut<EOM>"},
+      {"StartInLowerCase", "<bom>MsgText=x<EOM>"},
+      {"FramesOverlap", "<BOM>EOM>"},
+  };
+  TPacketReader reader;
+  for (const Case& c : kUnframed) {
+    SCOPED_TRACE(c.Name);
+    TMessageFields fields;
+    EXPECT_FALSE(reader.Read(c.Packet, fields));
+  }
+}
+
+}  // namespace
+}  // namespace quillmar::dispatcher
