@@ -5,6 +5,7 @@
 #include <quillmar/rtl/Variant.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 

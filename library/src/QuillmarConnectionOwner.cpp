@@ -10,7 +10,7 @@ TQuillmarConnectionOwner::~TQuillmarConnectionOwner() = default;
 
 void TQuillmarConnectionOwner::ConnectUsingCopyData(TQuillmarMessageFormat MsgFormat) {
   ReleaseConnection();
-  auto connection = std::make_unique<TQuillmarCopyDataConnection>();
+  auto connection = MakeOwned<TQuillmarCopyDataConnection>();
   connection->SetMessageFormat(MsgFormat);
   FConnection = std::move(connection);
 }
@@ -18,7 +18,7 @@ void TQuillmarConnectionOwner::ConnectUsingCopyData(TQuillmarMessageFormat MsgFo
 void TQuillmarConnectionOwner::ConnectUsingTcp(std::string_view Host, std::uint16_t Port,
                                                TQuillmarMessageFormat MsgFormat) {
   ReleaseConnection();
-  auto connection = std::make_unique<TQuillmarTcpConnection>(Host, Port);
+  auto connection = MakeOwned<TQuillmarTcpConnection>(Host, Port);
   connection->SetMessageFormat(MsgFormat);
   FConnection = std::move(connection);
 }
@@ -32,7 +32,7 @@ void TQuillmarConnectionOwner::ConnectUsingTcp(TQuillmarMessageFormat MsgFormat)
   ConnectUsingTcp("localhost", protocol::kDefaultTcpPort, MsgFormat);
 }
 
-void TQuillmarConnectionOwner::UseConnection(std::unique_ptr<TQuillmarConnection> Connection) {
+void TQuillmarConnectionOwner::UseConnection(TOwned<TQuillmarConnection> Connection) {
   ReleaseConnection();
   FConnection = std::move(Connection);
 }

@@ -8,7 +8,7 @@
 namespace quillmar {
 
 int TQuillmarFormatterList::Add(std::int32_t MsgType, TQuillmarFormatterClass FormatterClass) {
-  FItems.push_back(std::make_unique<TQuillmarFormatterItem>(MsgType, FormatterClass));
+  FItems.push_back(MakeOwned<TQuillmarFormatterItem>(MsgType, FormatterClass));
   return Count() - 1;
 }
 
@@ -29,7 +29,7 @@ TQuillmarFormatterItem& TQuillmarFormatterList::Items(int Idx) const {
   return *FItems[static_cast<std::size_t>(Idx)];
 }
 
-void TQuillmarFormatterList::SetItems(int Idx, std::unique_ptr<TQuillmarFormatterItem> Item) {
+void TQuillmarFormatterList::SetItems(int Idx, TOwned<TQuillmarFormatterItem> Item) {
   CheckIndex(Idx);
   FItems[static_cast<std::size_t>(Idx)] = std::move(Item);
 }

@@ -31,9 +31,9 @@ struct TLibrary {
     // first) runs after ours.
     StartProfiling();
     Manager = new TQuillmarManager;
-    gManager.store(Manager, std::memory_order_release);
+    gManager.store(Manager, moRelease);
     Logger = new TQuillmarLogger(nullptr);
-    gLogger.store(Logger, std::memory_order_release);
+    gLogger.store(Logger, moRelease);
     // The assertion handler that logs per LogAsserts, right after the
     // global logger exists; it stays installed after the shut-down.
     SetAssertHandler(&QuillmarAssertHandler);

@@ -15,7 +15,7 @@ namespace quillmar {
 
 TQuillmarLogger::TQuillmarLogger(TComponent* AOwner)
     : TComponent(AOwner),
-      FState(detail::gManagerEnabled.load(std::memory_order_relaxed) ? kOn : kOff) {}
+      FState(detail::gManagerEnabled.load(moRelaxed) ? kOn : kOff) {}
 
 TQuillmarLogger::~TQuillmarLogger() { ReleaseResources(); }
 
@@ -103,7 +103,7 @@ TQMEventLog& TQuillmarLogger::GetEventLog() {
   if (FEventLog == nullptr) {
     std::string source = detail::Manager().AppName();
     if (!FCategory.empty()) source += ":" + FCategory;
-    FEventLog = std::make_unique<TQMEventLog>(source);
+    FEventLog = MakeOwned<TQMEventLog>(source);
   }
   return *FEventLog;
 }

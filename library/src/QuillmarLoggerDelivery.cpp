@@ -38,13 +38,13 @@ std::string IntervalText(std::chrono::milliseconds Value) {
 }  // namespace
 
 void TQuillmarLogger::SendRefused(std::uint8_t State) const noexcept {
-  if (!detail::gManagerEnabled.load(std::memory_order_relaxed)) return;  // not ours to count
-  FLostSends.fetch_add(1, std::memory_order_relaxed);
+  if (!detail::gManagerEnabled.load(moRelaxed)) return;  // not ours to count
+  FLostSends.fetch_add(1, moRelaxed);
   if (State != kFailed ||
-      detail::SteadyNanoseconds() < FRetryAt.load(std::memory_order_relaxed))
+      detail::SteadyNanoseconds() < FRetryAt.load(moRelaxed))
     return;
   std::uint8_t state = kFailed;
-  FState.compare_exchange_strong(state, kRetry, std::memory_order_relaxed);
+  FState.compare_exchange_strong(state, kRetry, moRelaxed);
 }
 
 void TQuillmarLogger::DeliveryFailed(const TQuillmarConnection* Connection, bool Retry) noexcept {
@@ -53,15 +53,15 @@ void TQuillmarLogger::DeliveryFailed(const TQuillmarConnection* Connection, bool
     SetEnabled(false);  // off until the application says otherwise
     return;
   }
-  FRetryAt.store(detail::SteadyNanoseconds() + Nanoseconds(interval), std::memory_order_relaxed);
+  FRetryAt.store(detail::SteadyNanoseconds() + Nanoseconds(interval), moRelaxed);
   std::uint8_t state = Retry ? kRetrying : kOn;
-  if (!FState.compare_exchange_strong(state, kFailed, std::memory_order_relaxed) || Retry) {
+  if (!FState.compare_exchange_strong(state, kFailed, moRelaxed) || Retry) {
     // A failed retry, a send under way since before the failure, or one the
     // application's switch overtook.
-    FLostSends.fetch_add(1, std::memory_order_relaxed);
+    FLostSends.fetch_add(1, moRelaxed);
     return;
   }
-  FLostSends.store(1, std::memory_order_relaxed);
+  FLostSends.store(1, moRelaxed);
   ReportDelivery("Messages cannot be delivered to " + DispatcherText(Connection) +
                      "; the logger is off and tries again every " + IntervalText(interval) + ".",
                  etWarning);
@@ -69,8 +69,8 @@ void TQuillmarLogger::DeliveryFailed(const TQuillmarConnection* Connection, bool
 
 void TQuillmarLogger::DeliveryRecovered(const TQuillmarConnection* Connection) noexcept {
   std::uint8_t state = kRetrying;
-  if (!FState.compare_exchange_strong(state, kOn, std::memory_order_relaxed)) return;
-  const std::uint64_t lost = FLostSends.exchange(0, std::memory_order_relaxed);
+  if (!FState.compare_exchange_strong(state, kOn, moRelaxed)) return;
+  const std::uint64_t lost = FLostSends.exchange(0, moRelaxed);
   ReportDelivery("Messages are delivered to " + DispatcherText(Connection) +
                      " again; messages not delivered meanwhile: " + std::to_string(lost) + ".",
                  etInfo);

@@ -82,12 +82,12 @@ std::int32_t TQuillmarLogger::InternalSend(std::int32_t MsgType, std::int32_t Ms
     bool Taken = false;
     ~TRetryTurn() {
       std::uint8_t state = kRetrying;
-      if (Taken) Logger.FState.compare_exchange_strong(state, kRetry, std::memory_order_relaxed);
+      if (Taken) Logger.FState.compare_exchange_strong(state, kRetry, moRelaxed);
     }
   } turn{*this};
-  std::uint8_t state = FState.load(std::memory_order_relaxed);
+  std::uint8_t state = FState.load(moRelaxed);
   if (state == kRetry) {
-    turn.Taken = FState.compare_exchange_strong(state, kRetrying, std::memory_order_relaxed);
+    turn.Taken = FState.compare_exchange_strong(state, kRetrying, moRelaxed);
     if (!turn.Taken) {
       SendRefused(state);
       return 0;

@@ -37,9 +37,11 @@ TTimeStamp AdvanceTimeStamp(TTimeStamp Base, std::int64_t Elapsed,
 
 }  // namespace detail
 
-TQuillmarManager::TQuillmarManager() : FThreadMap(std::make_unique<TThreadMap>()) {
+TQuillmarManager::TQuillmarManager()
+    : FThreadMap(MakeOwned<TThreadMap>()),
+      FFormatterList(MakeOwned<TQuillmarFormatterList>()) {
   ConnectUsingCopyData(mfDefault);
-  FDefaultDestination = std::make_unique<TQuillmarDestination>(nullptr);
+  FDefaultDestination = MakeOwned<TQuillmarDestination>(nullptr);
   FDefaultDestination->Viewer().SetActive(true);
   SetLogAsserts(laNormal);
   SetEnabled(true);

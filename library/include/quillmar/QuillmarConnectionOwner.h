@@ -9,7 +9,7 @@
 #pragma once
 
 #include <quillmar/QuillmarConnection.h>
-#include <quillmar/rtl/UniquePtr.h>
+#include <quillmar/rtl/Owned.h>
 
 #include <cstdint>
 #include <string_view>
@@ -27,7 +27,7 @@ class TQuillmarConnectionOwner {
   void ConnectUsingTcp(TQuillmarMessageFormat MsgFormat = mfDefault);
   // A connection the caller made (another transport, a test double); owned
   // from now on. Null leaves the owner without one.
-  void UseConnection(std::unique_ptr<TQuillmarConnection> Connection);
+  void UseConnection(TOwned<TQuillmarConnection> Connection);
 
  protected:
   TQuillmarConnectionOwner() noexcept;
@@ -41,7 +41,7 @@ class TQuillmarConnectionOwner {
   void ReleaseConnection() noexcept { FConnection.reset(); }
 
  private:
-  std::unique_ptr<TQuillmarConnection> FConnection;
+  TOwned<TQuillmarConnection> FConnection;
 };
 
 }  // namespace quillmar

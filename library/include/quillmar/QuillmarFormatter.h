@@ -29,7 +29,7 @@
 #include <quillmar/rtl/Strings.h>
 #include <quillmar/rtl/Types.h>
 #include <quillmar/logger/SendTraits.h>
-#include <quillmar/rtl/UniquePtr.h>
+#include <quillmar/rtl/Owned.h>
 
 #include <cstdint>
 #include <string>
@@ -194,7 +194,7 @@ class TQuillmarFormatter : public TObject {
 // A class reference: what the registry keeps to make a formatter of a class.
 struct TQuillmarFormatterMeta {
   const char* ClassName;
-  std::unique_ptr<TQuillmarFormatter> (*Create)();
+  TOwned<TQuillmarFormatter> (*Create)();
 };
 using TQuillmarFormatterClass = const TQuillmarFormatterMeta*;
 
@@ -208,8 +208,8 @@ TQuillmarFormatterClass FormatterClass() noexcept {
                     F::StaticClassName() != TQuillmarFormatter::StaticClassName(),
                 "declare the formatter class with QUILLMAR_FORMATTER_CLASS(Name)");
   static constexpr TQuillmarFormatterMeta kMeta{
-      F::StaticClassName().data(), []() -> std::unique_ptr<TQuillmarFormatter> {
-        return std::make_unique<F>();
+      F::StaticClassName().data(), []() -> TOwned<TQuillmarFormatter> {
+        return MakeOwned<F>();
       }};
   return &kMeta;
 }
@@ -246,13 +246,13 @@ class TQuillmarFormatterList : public TObject {
   // Indexes outside 0..Count()-1 raise EListError.
   TQuillmarFormatterItem& Items(int Idx) const;
   // Puts Item at Idx; the item it replaces is freed.
-  void SetItems(int Idx, std::unique_ptr<TQuillmarFormatterItem> Item);
+  void SetItems(int Idx, TOwned<TQuillmarFormatterItem> Item);
   void Delete(int Idx);
   void Clear() noexcept { FItems.clear(); }
 
  private:
   void CheckIndex(int Idx) const;
-  std::vector<std::unique_ptr<TQuillmarFormatterItem>> FItems;
+  std::vector<TOwned<TQuillmarFormatterItem>> FItems;
 };
 
 QUILLMAR_DECLARE_EXCEPTION(EListError, Exception);

@@ -50,19 +50,18 @@
 #include <quillmar/rtl/Lock.h>
 #include <quillmar/rtl/Strings.h>
 #include <quillmar/rtl/TypeInfo.h>
+#include <quillmar/rtl/Atomic.h>
 #include <quillmar/rtl/Types.h>
-#include <quillmar/rtl/UniquePtr.h>
+#include <quillmar/rtl/Owned.h>
 #include <quillmar/rtl/Variant.h>
 
 #include <fmt/core.h>
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <initializer_list>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -73,6 +72,16 @@ namespace quillmar {
 
 class TQuillmarDestination;
 class TQuillmarLogger;
+
+namespace detail {
+// The caption of a scratch-pad write, which may be absent.
+struct TCaption {
+  constexpr TCaption() noexcept = default;
+  constexpr TCaption(std::string_view Value) noexcept : Text(Value), Given(true) {}
+  std::string_view Text;
+  bool Given = false;
+};
+}  // namespace detail
 
 // Objects that only some sends take, defined in their own headers: a
 // caller holding one has included its header already.
@@ -153,9 +162,9 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   // False also while a failed delivery keeps the logger off. Setting it
   // either way ends any retry.
-  bool Enabled() const noexcept { return FState.load(std::memory_order_relaxed) == kOn; }
+  bool Enabled() const noexcept { return FState.load(moRelaxed) == kOn; }
   void SetEnabled(bool Value) noexcept {
-    FState.store(Value ? kOn : kOff, std::memory_order_relaxed);
+    FState.store(Value ? kOn : kOff, moRelaxed);
   }
 
   const TQuillmarSendMsgEvent& OnSendMsg() const noexcept { return FOnSendMsg; }
@@ -163,7 +172,7 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   // Raised by AddCheckPoint, cleared by ResetCheckPoint.
   std::int32_t CheckPointCounter() const noexcept {
-    return FCheckPointCounter.load(std::memory_order_relaxed);
+    return FCheckPointCounter.load(moRelaxed);
   }
 
   // The first line of every send: this logger and the manager are enabled,
@@ -171,8 +180,8 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   // failed delivery switched off leaves in a tail call that looks at the
   // clock; the inline path makes no call, so callers need no stack frame.
   bool SendAllowed() const noexcept {
-    const std::uint8_t state = FState.load(std::memory_order_relaxed);
-    if (state & kSendsBit) return detail::gManagerEnabled.load(std::memory_order_relaxed);
+    const std::uint8_t state = FState.load(moRelaxed);
+    if (state & kSendsBit) return detail::gManagerEnabled.load(moRelaxed);
     if (state != kOff) [[unlikely]] SendRefused(state);
     return false;
   }
@@ -278,9 +287,9 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
   // For the checkpoint operations: raises the counter and returns its new value.
   std::int32_t RaiseCheckPointCounter() noexcept {
-    return FCheckPointCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+    return FCheckPointCounter.fetch_add(1, moRelaxed) + 1;
   }
-  void ResetCheckPointCounter() noexcept { FCheckPointCounter.store(0, std::memory_order_relaxed); }
+  void ResetCheckPointCounter() noexcept { FCheckPointCounter.store(0, moRelaxed); }
 
   void Notification(TComponent* AComponent, TOperation Operation) override;
 
@@ -370,10 +379,11 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   void SendCheckPoint();
   void SendExceptionReport(std::string_view Msg, const std::exception& E);
 
-  // ScratchPadWrites. A write without a caption passes std::nullopt and
+  // ScratchPadWrites. A write without a caption passes kNoCaption and
   // gives "LineID@value"; one with a caption, even an empty one, gives
   // "LineID@Msg = value".
-  using TCaption = std::optional<std::string_view>;
+  using TCaption = detail::TCaption;
+  static constexpr TCaption kNoCaption{};
   void WriteText(std::string_view LineID, TCaption Msg, std::string_view Value);
   void WriteFormatted(std::string_view LineID, std::string_view Fmt, TFormatArgs Args);
   void WriteInteger(std::string_view LineID, TCaption Msg, std::int64_t Value);
@@ -502,20 +512,20 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
   TDateTime FDispatchIDDate;  // the day FDispatchID was made
   // kOff to kRetrying; changed by SendAllowed, a const check, when a retry
   // falls due.
-  mutable std::atomic<std::uint8_t> FState;
+  mutable TAtomic<std::uint8_t> FState;
   // After a failure: when the next retry is due (steady clock, ns), and the
   // messages not delivered since the failure.
-  std::atomic<std::int64_t> FRetryAt{0};
-  mutable std::atomic<std::uint64_t> FLostSends{0};
+  TAtomic<std::int64_t> FRetryAt{0};
+  mutable TAtomic<std::uint64_t> FLostSends{0};
   std::string FDateTimeFormat;
   std::string FCategory;
   TColor FCategoryColor = TColor(0x00FFFFFF);
   TColor FCategoryFontColor = TColor(0x00000000);
-  std::atomic<std::int32_t> FCheckPointCounter{0};
-  std::atomic<std::int64_t> FReadSizeLimit{16 * 1024 * 1024};
+  TAtomic<std::int32_t> FCheckPointCounter{0};
+  TAtomic<std::int64_t> FReadSizeLimit{16 * 1024 * 1024};
   TQuillmarSendMsgEvent FOnSendMsg;
   TLock FEventLogLock;  // guards the lazy creation of FEventLog
-  std::unique_ptr<TQMEventLog> FEventLog;
+  TOwned<TQMEventLog> FEventLog;
   TQuillmarDestination* FDestination = nullptr;  // not owned
   TLock FNotifierLock;  // guards FNotifiers; never held while one is told
   std::vector<IQuillmarFreeNotifier*> FNotifiers;
@@ -523,12 +533,12 @@ class TQuillmarLogger : public TComponent, public TQuillmarConnectionOwner {
 
 namespace detail {
 
-inline constinit std::atomic<TQuillmarLogger*> gLogger{nullptr};
+inline constinit TAtomic<TQuillmarLogger*> gLogger{nullptr};
 
 // Starts the library when needed and returns the global logger.
 TQuillmarLogger& StartGlobalLogger();
 inline TQuillmarLogger& GlobalLogger() {
-  TQuillmarLogger* logger = gLogger.load(std::memory_order_acquire);
+  TQuillmarLogger* logger = gLogger.load(moAcquire);
   return logger != nullptr ? *logger : StartGlobalLogger();
 }
 

@@ -35,10 +35,10 @@
 #include <quillmar/QuillmarFormatter.h>
 #include <quillmar/rtl/Durations.h>
 #include <quillmar/rtl/Object.h>
+#include <quillmar/rtl/Atomic.h>
 #include <quillmar/rtl/Types.h>
-#include <quillmar/rtl/UniquePtr.h>
+#include <quillmar/rtl/Owned.h>
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -62,13 +62,13 @@ struct TLibrary;
 
 // The manager's master switch. It lives outside the object so that every
 // send can test it inline, before the library has even started.
-inline constinit std::atomic<bool> gManagerEnabled{true};
-inline constinit std::atomic<TQuillmarManager*> gManager{nullptr};
+inline constinit TAtomic<bool> gManagerEnabled{true};
+inline constinit TAtomic<TQuillmarManager*> gManager{nullptr};
 
 // Starts the library when needed and returns the manager.
 TQuillmarManager& StartManager();
 inline TQuillmarManager& Manager() {
-  TQuillmarManager* manager = gManager.load(std::memory_order_acquire);
+  TQuillmarManager* manager = gManager.load(moAcquire);
   return manager != nullptr ? *manager : StartManager();
 }
 
@@ -106,15 +106,15 @@ class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
   void SetDefaultDestination(const TQuillmarDestination* Value);
 
   TQuillmarLogAsserts LogAsserts() const noexcept {
-    return FLogAsserts.load(std::memory_order_relaxed);
+    return FLogAsserts.load(moRelaxed);
   }
   void SetLogAsserts(TQuillmarLogAsserts Value) noexcept {
-    FLogAsserts.store(Value, std::memory_order_relaxed);
+    FLogAsserts.store(Value, moRelaxed);
   }
   // The master switch: when off, no logger sends anything.
-  bool Enabled() const noexcept { return detail::gManagerEnabled.load(std::memory_order_relaxed); }
+  bool Enabled() const noexcept { return detail::gManagerEnabled.load(moRelaxed); }
   void SetEnabled(bool Value) noexcept {
-    detail::gManagerEnabled.store(Value, std::memory_order_relaxed);
+    detail::gManagerEnabled.store(Value, moRelaxed);
   }
   // How long a logger that a failed delivery switched off waits before it
   // tries again by itself: the first send after that goes out, and a reply
@@ -122,18 +122,18 @@ class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
   // enables it. Default 5 s. A logger the application switched off is never
   // switched on by this.
   std::chrono::milliseconds FailureRetryInterval() const noexcept {
-    return std::chrono::milliseconds(FFailureRetryInterval.load(std::memory_order_relaxed));
+    return std::chrono::milliseconds(FFailureRetryInterval.load(moRelaxed));
   }
   void SetFailureRetryInterval(std::chrono::milliseconds Value) noexcept {
-    FFailureRetryInterval.store(Value.count() > 0 ? Value.count() : 0, std::memory_order_relaxed);
+    FFailureRetryInterval.store(Value.count() > 0 ? Value.count() : 0, moRelaxed);
   }
   // When on, loggers show control characters of message texts as [TAB],
   // [CR], [LF] and [#n]; details stay as they are.
   bool EncodeNonvisibleCharacters() const noexcept {
-    return FEncodeNonvisibleCharacters.load(std::memory_order_relaxed);
+    return FEncodeNonvisibleCharacters.load(moRelaxed);
   }
   void SetEncodeNonvisibleCharacters(bool Value) noexcept {
-    FEncodeNonvisibleCharacters.store(Value, std::memory_order_relaxed);
+    FEncodeNonvisibleCharacters.store(Value, moRelaxed);
   }
 
   // The message clock: one wall-clock reading when the manager was made,
@@ -183,20 +183,19 @@ class TQuillmarManager : public TObject, public TQuillmarConnectionOwner {
   std::uint32_t FProcessID = 0;
   struct TThreadMap;  // thread id -> name
   TLock FThreadMapLock;
-  std::unique_ptr<TThreadMap> FThreadMap;
-  std::atomic<TQuillmarLogAsserts> FLogAsserts{laNormal};
-  std::unique_ptr<TQuillmarDestination> FDefaultDestination;
-  std::unique_ptr<TQuillmarFormatterList> FFormatterList =
-      std::make_unique<TQuillmarFormatterList>();
+  TOwned<TThreadMap> FThreadMap;
+  TAtomic<TQuillmarLogAsserts> FLogAsserts{laNormal};
+  TOwned<TQuillmarDestination> FDefaultDestination;
+  TOwned<TQuillmarFormatterList> FFormatterList;
   std::int64_t FBaseCount = 0;
   TTimeStamp FBaseTimeStamp;
   std::int64_t FFrequency = 0;
   bool FHighPerfTiming = false;
-  std::atomic<bool> FEncodeNonvisibleCharacters{false};
+  TAtomic<bool> FEncodeNonvisibleCharacters{false};
   // Milliseconds. Long enough that a dispatcher gone for good costs a
   // refused connect per logger only every few seconds, short enough that a
   // restart loses only a few seconds of messages.
-  std::atomic<std::int64_t> FFailureRetryInterval{5'000};
+  TAtomic<std::int64_t> FFailureRetryInterval{5'000};
 };
 
 // The process's manager. Usable from anywhere, at any time (see the banner).

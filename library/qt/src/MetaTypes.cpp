@@ -75,7 +75,7 @@ const TEnumDescriptor& EnumDescriptor(const QMetaEnum& e, TCache& cache) {
   d.Element.Name = e.isFlag() ? d.ElementName : d.Name;
   d.Element.OrdSize = 4;
   d.Element.MaxValue = static_cast<std::int64_t>(d.Keys.size()) - 1;
-  d.Element.Identifiers = d.KeyViews;
+  d.Element.Identifiers = {d.KeyViews.data(), d.KeyViews.size()};
   d.Info = e.isFlag() ? SetType(d.Name, &d.Element) : d.Element;
   return d;
 }

@@ -36,7 +36,7 @@ void TQuillmarLogger::SendFormatterData(std::int32_t MsgType, std::int32_t MsgCo
     SendTextMsg(qmmError, error, {});
     return;
   }
-  const std::unique_ptr<TQuillmarFormatter> formatter = formatterClass->Create();
+  const TOwned<TQuillmarFormatter> formatter = formatterClass->Create();
   const TQuillmarInspectorType inspectorType = formatter->InspectorType();
   formatter->FormatData(Data);
   const std::string details = formatter->FormattedData();

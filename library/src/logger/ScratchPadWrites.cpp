@@ -16,12 +16,12 @@ namespace {
 
 // "LineID@", and "Msg = " for a write with a caption.
 std::string& BeginLine(detail::TSendText& Text, std::string_view LineID,
-                       std::optional<std::string_view> Msg) {
+                       detail::TCaption Msg) {
   std::string& out = Text.Text();
   out += LineID;
   out += '@';
-  if (Msg) {
-    out += *Msg;
+  if (Msg.Given) {
+    out += Msg.Text;
     out += " = ";
   }
   return out;
@@ -54,7 +54,7 @@ void TQuillmarLogger::WriteFormatted(std::string_view LineID, std::string_view F
                                      TFormatArgs Args) {
   detail::TSendText text;
   try {
-    FormatAppend(BeginLine(text, LineID, std::nullopt), Fmt, Args, FormatSettings());
+    FormatAppend(BeginLine(text, LineID, kNoCaption), Fmt, Args, FormatSettings());
   } catch (const EConvertError&) {
     SendFormatError("Write", Fmt);
     return;
@@ -106,13 +106,13 @@ void TQuillmarLogger::WriteDateTimeValue(std::string_view LineID, TCaption Msg, 
 }
 
 void TQuillmarLogger::WriteBoolean(std::string_view LineID, std::string_view Msg, bool Value) {
-  WriteText(LineID, std::nullopt, BooleanLineText(Msg, Value));
+  WriteText(LineID, kNoCaption, BooleanLineText(Msg, Value));
 }
 
 void TQuillmarLogger::WriteColorValue(std::string_view LineID, std::string_view Msg,
                                       TColor Value) {
   detail::TSendText text;
-  std::string& out = BeginLine(text, LineID, std::nullopt);
+  std::string& out = BeginLine(text, LineID, kNoCaption);
   if (!Msg.empty()) out.append(Msg).append(": ");
   out += ColorToRGBString(Value);
   SendTextMsg(qmmScratchPad, out, {});

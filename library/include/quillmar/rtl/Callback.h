@@ -9,7 +9,7 @@
 // empty callback. Copies copy the callable. Call only a callback that is set.
 #pragma once
 
-#include <quillmar/rtl/UniquePtr.h>
+#include <quillmar/rtl/Owned.h>
 
 #include <type_traits>
 #include <utility>
@@ -31,7 +31,7 @@ class TCallback<R(Args...)> {
     if constexpr (std::is_constructible_v<bool, const std::decay_t<F>&>) {
       if (!static_cast<bool>(Fn)) return;
     }
-    FTarget = std::make_unique<TTargetOf<std::decay_t<F>>>(std::forward<F>(Fn));
+    FTarget = MakeOwned<TTargetOf<std::decay_t<F>>>(std::forward<F>(Fn));
   }
   TCallback(const TCallback& Other) : FTarget(Other.FTarget ? Other.FTarget->Clone() : nullptr) {}
   TCallback(TCallback&&) noexcept = default;
@@ -48,18 +48,18 @@ class TCallback<R(Args...)> {
   struct TTarget {
     virtual ~TTarget() = default;
     virtual R Call(Args... A) = 0;
-    virtual std::unique_ptr<TTarget> Clone() const = 0;
+    virtual TOwned<TTarget> Clone() const = 0;
   };
   template <class F>
   struct TTargetOf final : TTarget {
     template <class G>
     explicit TTargetOf(G&& Fn) : Fn(std::forward<G>(Fn)) {}
     R Call(Args... A) override { return static_cast<R>(Fn(std::forward<Args>(A)...)); }
-    std::unique_ptr<TTarget> Clone() const override { return std::make_unique<TTargetOf>(Fn); }
+    TOwned<TTarget> Clone() const override { return MakeOwned<TTargetOf>(Fn); }
     F Fn;
   };
 
-  std::unique_ptr<TTarget> FTarget;
+  TOwned<TTarget> FTarget;
 };
 
 }  // namespace quillmar

@@ -27,7 +27,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +40,19 @@ enum class TTypeKind : std::uint8_t {
 
 enum class TFloatType : std::uint8_t { ftSingle, ftDouble, ftExtended, ftComp, ftCurr };
 
+// The identifiers of an enumeration in order of value from 0, as a view of
+// constant data. Not a std::span: resolving span's constructors costs every
+// file that includes this header a tenth of a second.
+struct TIdentifierList {
+  const std::string_view* Data = nullptr;
+  std::size_t Count = 0;
+
+  constexpr std::size_t size() const noexcept { return Count; }
+  constexpr const std::string_view& operator[](std::size_t I) const noexcept { return Data[I]; }
+  constexpr const std::string_view* begin() const noexcept { return Data; }
+  constexpr const std::string_view* end() const noexcept { return Data + Count; }
+};
+
 struct TTypeInfo {
   TTypeKind Kind = TTypeKind::tkUnknown;
   std::string_view Name;
@@ -52,7 +64,7 @@ struct TTypeInfo {
   // Enumerations: the enumeration a subrange is cut from (null: this one),
   // and the base's identifiers in order of value from 0.
   const TTypeInfo* BaseType = nullptr;
-  std::span<const std::string_view> Identifiers;
+  TIdentifierList Identifiers;
   // Sets: the element type.
   const TTypeInfo* CompType = nullptr;
   // Floats: the representation.
@@ -111,7 +123,7 @@ constexpr TTypeInfo EnumType(std::string_view name, std::size_t size,
   t.Name = name;
   t.OrdSize = static_cast<int>(size);
   t.MaxValue = static_cast<std::int64_t>(N) - 1;
-  t.Identifiers = ids;
+  t.Identifiers = {ids.data(), N};
   return t;
 }
 

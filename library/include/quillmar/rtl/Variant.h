@@ -19,7 +19,7 @@
 
 #include <quillmar/rtl/Exceptions.h>
 #include <quillmar/rtl/Types.h>
-#include <quillmar/rtl/UniquePtr.h>
+#include <quillmar/rtl/Owned.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -168,7 +168,7 @@ class Variant {
   TVarType FVType = varEmpty;
   Payload FData{};
   std::string FString;
-  std::unique_ptr<detail::TVarArrayData, detail::TVarArrayDeleter> FArray;
+  TOwned<detail::TVarArrayData, detail::TVarArrayDeleter> FArray;
 };
 
 // Null and Unassigned (empty) values.
