@@ -125,16 +125,6 @@ std::int32_t IntOrZero(std::string_view s) noexcept {
   return ReadNumber(s, v) ? v : 0;
 }
 
-// "Date.Time", the time from at most 20 characters; 0.0 without a dot.
-TTimeStamp ReadTimeStamp(std::string_view value) noexcept {
-  const std::size_t dot = value.find('.');
-  if (dot == std::string_view::npos) return {};
-  TTimeStamp ts;
-  ts.Date = IntOrZero(value.substr(0, dot));
-  ts.Time = IntOrZero(value.substr(dot + 1, 20));
-  return ts;
-}
-
 // A content code given as the type moves to the content; any other code
 // that is no type makes the type Info.
 void SetType(TMessageFields& f, std::int32_t code) noexcept {
@@ -160,7 +150,7 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
     const std::string_view name = item.substr(0, eq);
     std::string_view value = item.substr(eq + 1);
     if (name == "TimeStamp") {
-      Fields.TimeStamp = ReadTimeStamp(value);
+      Fields.TimeStamp = ReadItemTimeStamp(value, IntOrZero);
       continue;
     }
     const TField field = FieldNamed(name);

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include <quillmar/rtl/Types.h>
+
 #include "WordScan.h"
 
 namespace quillmar {
@@ -88,5 +90,18 @@ class TPacketItems {
   std::string& FScratch;
   std::size_t FPos = 0;
 };
+
+// "Date.Time"; the time part is read from at most 20 characters. Without a
+// dot the stamp stays 0.0. ReadInt turns a part into its number, 0 when it
+// is none.
+template <class ReadInt>
+TTimeStamp ReadItemTimeStamp(std::string_view Value, ReadInt ReadIntOrZero) noexcept {
+  const std::size_t dot = Value.find('.');
+  if (dot == std::string_view::npos) return {};
+  TTimeStamp ts;
+  ts.Date = ReadIntOrZero(Value.substr(0, dot));
+  ts.Time = ReadIntOrZero(Value.substr(dot + 1, 20));
+  return ts;
+}
 
 }  // namespace quillmar

@@ -186,18 +186,6 @@ std::int32_t IntOrZero(std::string_view s) noexcept {
   return TryStrToInt(s, v) ? v : 0;
 }
 
-// "Date.Time"; the time part is read from at most 20 characters. Without a
-// dot the stamp stays 0.0. Bytes stand in for characters here: a time part
-// whose first 20 bytes are not all ASCII digits fails either way.
-TTimeStamp ParseTimeStamp(std::string_view value) noexcept {
-  const std::size_t dot = value.find('.');
-  if (dot == std::string_view::npos) return {};
-  TTimeStamp ts;
-  ts.Date = IntOrZero(value.substr(0, dot));
-  ts.Time = IntOrZero(value.substr(dot + 1, 20));
-  return ts;
-}
-
 }  // namespace
 
 void TQuillmarMessage::SetAsString(std::string_view Text) {
@@ -217,7 +205,7 @@ void TQuillmarMessage::SetAsString(std::string_view Text) {
     const std::string_view name = item.substr(0, eq);
     const std::string_view value = item.substr(eq + 1);
     if (name == "TimeStamp") {
-      FTimeStamp = ParseTimeStamp(value);
+      FTimeStamp = ReadItemTimeStamp(value, IntOrZero);
       continue;
     }
     switch (FindField(name)) {
