@@ -25,6 +25,12 @@ struct TCountingDelete {
   }
 };
 
+// An owner whose deleter does something else must not be taken over and
+// then freed with a plain delete; nor may an owner be taken by copy.
+static_assert(std::is_constructible_v<TOwned<TBase>, std::unique_ptr<TDerived>>);
+static_assert(!std::is_constructible_v<TOwned<TBase>, std::unique_ptr<TBase, TCountingDelete>>);
+static_assert(!std::is_constructible_v<TOwned<TBase>, std::unique_ptr<TDerived>&>);
+
 TEST(Owned, DeletesWhatItHoldsOnceThroughEveryHandOver) {
   TBase::Live = 0;
   {

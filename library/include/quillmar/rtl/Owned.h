@@ -27,6 +27,22 @@ struct TDeleteOwned {
   }
 };
 
+namespace detail {
+// The deleter an owner template gives by default, found through the owner
+// itself (std::unique_ptr<E> names std::default_delete<E>) so that this
+// header need not include the owner's.
+template <class P>
+struct TDefaultDeleterOf {};
+template <template <class...> class Owner, class E, class... Rest>
+  requires requires { typename Owner<E>::deleter_type; }
+struct TDefaultDeleterOf<Owner<E, Rest...>> {
+  using Type = typename Owner<E>::deleter_type;
+};
+template <class P>
+concept PlainDeletingOwner = requires { typename TDefaultDeleterOf<P>::Type; } &&
+                             std::is_same_v<typename P::deleter_type, typename TDefaultDeleterOf<P>::Type>;
+}  // namespace detail
+
 template <class T, class D = TDeleteOwned<T>>
 class TOwned {
  public:
@@ -40,7 +56,7 @@ class TOwned {
   // From a std::unique_ptr (or any owner with release()) of T or a derived
   // class, whose deleter is the plain delete.
   template <class P>
-    requires(!std::is_lvalue_reference_v<P> && std::is_empty_v<typename P::deleter_type> &&
+    requires(!std::is_lvalue_reference_v<P> && detail::PlainDeletingOwner<P> &&
              std::is_convertible_v<typename P::pointer, T*>)
   TOwned(P&& Owner) noexcept : FObject(Owner.release()) {}
 
