@@ -13,21 +13,9 @@ namespace quillmar::dispatcher {
 
 namespace {
 
-constexpr char AsciiLower(char c) noexcept {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsFramed(std::string_view packet) noexcept {
   return packet.size() >= 10 && packet.starts_with("<BOM>") &&
-         SameIgnoringCase(packet.substr(packet.size() - 5), "<EOM>");
+         EqualsIgnoringCase(packet.substr(packet.size() - 5), "<EOM>");
 }
 
 // The text fields first, in the order of TPacketReader's copies.

@@ -16,6 +16,19 @@
 
 namespace quillmar {
 
+constexpr char AsciiLower(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Field names and markers match ignoring ASCII letter case.
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
+
 constexpr bool IsItemBlank(char c) noexcept { return static_cast<unsigned char>(c) - 1u < 32u; }
 
 // One '|'-delimited item after another. A quoted item with doubled quotes

@@ -163,16 +163,6 @@ constexpr FieldName kFieldNames[] = {
     {"CategoryFontColor", Field::CategoryFontColor},
 };
 
-constexpr char AsciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  }
-  return true;
-}
-
 // Field names match ignoring ASCII letter case, as published names do elsewhere.
 Field FindField(std::string_view name) noexcept {
   for (const auto& f : kFieldNames) {
