@@ -22,6 +22,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include <unistd.h>
 
 #include "ProcessStats.h"
 #include "support/DispatcherHarness.h"
@@ -95,10 +98,17 @@ BENCHMARK(BM_IntoRotatingFile)
     ->MinTime(3)
     ->UseRealTime();
 
-int Soak(long Count) {
+int Soak(long Count, std::string_view Mode) {
   TQuillmarDestination destination;
   TQuillmarLogger logger;
-  TQuillmarConnection* link = Prepare(logger, destination, false, false);
+  TQuillmarConnection* link = Prepare(logger, destination, Mode.find("gzip") != Mode.npos,
+                                      Mode.find("pipelined") != Mode.npos);
+  if (const char* pause = std::getenv("QMBENCH_SOAK_PAUSE")) {
+    // Connected and registered before the pause: only the messages are counted.
+    logger.SendNote(kText);
+    if (!link->Flush()) return 1;
+    ::sleep(static_cast<unsigned>(std::atoi(pause)));
+  }
   const pid_t pid = GDispatcher->Process().Pid();
   const long step = std::max(1L, Count / 10);
   std::printf("messages,dispatcher_rss_kib\n0,%ld\n", bench::ResidentKiB(pid));
@@ -133,7 +143,8 @@ int main(int argc, char** argv) {
   ::setenv("QUILLMAR_SYSCONFDIR", "/nonexistent/quillmar-bench", 1);
   int status = 0;
   if (const char* soak = std::getenv("QMBENCH_SOAK")) {
-    status = Soak(std::atol(soak));
+    const char* mode = std::getenv("QMBENCH_SOAK_MODE");
+    status = Soak(std::atol(soak), mode ? mode : "");
   } else {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

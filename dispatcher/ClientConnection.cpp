@@ -13,18 +13,68 @@ TClientConnection::TClientConnection(detail::TUniqueFd Fd, TLinkSession Session,
     : FFd(std::move(Fd)), FSession(std::move(Session)), FBudget(Budget), FMaxPayload(MaxPayload) {}
 
 void TClientConnection::OnReadable(TFrameSink& Sink, std::span<char> Scratch) {
+  TRead read = ReadOnce(Sink, Scratch);
+  for (int reads = 1; reads < kReadsPerTurn && WantsRead(); ++reads) {
+    if (read == TRead::rdFull) {
+      read = ReadOnce(Sink, Scratch);
+    } else if (read == TRead::rdData && AtFrameStart() && PendingReplyBytes() == 0 &&
+               TryReadAgain()) {
+      // All answered: a waiting sender's next frame is often here already.
+      read = ReadOnce(Sink, Scratch);
+      CountReadAgain(read != TRead::rdNone);
+    } else {
+      return;
+    }
+  }
+}
+
+TClientConnection::TRead TClientConnection::ReadOnce(TFrameSink& Sink, std::span<char> Scratch) {
   const ssize_t n = recv(FFd.Get(), Scratch.data(), Scratch.size(), 0);
+  TRead read = TRead::rdNone;
   if (n > 0) {
     FLastHeard = TClock::now();
-    Consume(std::string_view(Scratch.data(), static_cast<std::size_t>(n)), Sink);
+    const auto size = static_cast<std::size_t>(n);
+    Consume(std::string_view(Scratch.data(), size), Sink);
+    read = size == Scratch.size() ? TRead::rdFull : TRead::rdData;
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
     FEnded = true;  // a frame cut off by the close is dropped unanswered
+    read = TRead::rdEnd;
   }
   OnWritable();
+  return read;
+}
+
+// Only once the sender has had time to answer our reply: our own work took
+// that long, or the sender, woken by the reply, ran on our processor before
+// we went on. Even so a sender may not be ready, and a read that finds
+// nothing costs as much as the wait it would save: after each such miss in
+// a row, twice as many turns go by before the next try.
+bool TClientConnection::TryReadAgain() noexcept {
+  if (TClock::now() - FRepliedAt < kSenderTurn) return false;
+  if (FAgainSkip == 0) return true;
+  --FAgainSkip;
+  return false;
+}
+
+void TClientConnection::CountReadAgain(bool Found) noexcept {
+  constexpr unsigned kMostMisses = 6;
+  if (Found) {
+    FAgainMisses = 0;
+    return;
+  }
+  FAgainMisses = std::min(FAgainMisses + 1, kMostMisses);
+  FAgainSkip = (1u << FAgainMisses) - 1;
+}
+
+void TClientConnection::ReplyKnown(std::int32_t Value) {
+  QueueReply(Value);
+  FRepliedEarly = true;
+  if (FSendEarly) OnWritable();
 }
 
 void TClientConnection::OnWritable() {
   while (PendingReplyBytes() > 0) {
+    FRepliedAt = TClock::now();  // before the send: a wake-up's preemption counts
     const ssize_t n = send(FFd.Get(), FOut.data() + FOutPos, PendingReplyBytes(), MSG_NOSIGNAL);
     if (n > 0) {
       FOutPos += static_cast<std::size_t>(n);
@@ -54,7 +104,7 @@ void TClientConnection::Consume(std::string_view Data, TFrameSink& Sink) {
       Data.remove_prefix(take);
       if (FHeaderFill == FHeader.size()) {
         StartFrame();
-        if (FState == TState::stPayload && FLength == 0) CompleteFrame({}, Sink);
+        if (FState == TState::stPayload && FLength == 0) CompleteFrame({}, Data.empty(), Sink);
       }
     } else if (FState == TState::stSkip) {
       const std::size_t take = std::min(FRemaining, Data.size());
@@ -84,7 +134,7 @@ void TClientConnection::Collect(std::string_view& Data, TFrameSink& Sink) {
     // The whole payload is in this read: no copy.
     const std::string_view payload = Data.substr(0, FLength);
     Data.remove_prefix(FLength);
-    CompleteFrame(payload, Sink);
+    CompleteFrame(payload, Data.empty(), Sink);
     return;
   }
   if (FPayload.empty()) {
@@ -99,7 +149,7 @@ void TClientConnection::Collect(std::string_view& Data, TFrameSink& Sink) {
   if (FLength >= kLargeFrame) {
     CompleteLargeFrame(Sink);
   } else {
-    CompleteFrame(FPayload, Sink);
+    CompleteFrame(FPayload, Data.empty(), Sink);
   }
 }
 
@@ -127,13 +177,17 @@ void TClientConnection::StartFrame() {
   FState = TState::stPayload;
 }
 
-void TClientConnection::CompleteFrame(std::string_view Payload, TFrameSink& Sink) {
+void TClientConnection::CompleteFrame(std::string_view Payload, bool LastInRead,
+                                      TFrameSink& Sink) {
   if (FKind == protocol::kKindSubscribe) return CompleteSubscribe(Payload);
   const std::size_t size = Payload.size();
-  const std::optional<std::int32_t> reply = Sink.HandleFrame(FKind, Payload, FSession);
+  // Replies of frames that follow in this read go out together, after them.
+  FSendEarly = LastInRead;
+  FRepliedEarly = false;
+  const std::optional<std::int32_t> reply = Sink.HandleFrameEarly(FKind, Payload, FSession, *this);
   FrameDone();
   if (reply) {
-    QueueReply(*reply);
+    if (!FRepliedEarly) QueueReply(*reply);
     return;
   }
   // The sink copied the payload for its worker; that copy is what we book.

@@ -9,9 +9,16 @@
 // the shared frame budget until it is handled. While the sink's worker has a
 // frame of ours, the link reads nothing more and keeps what it had read. While
 // too many replies wait for a peer that does not read them, the link stops
-// reading too. A well-formed subscribe frame on a local link is answered 1
-// and ends the reading: the link is then the viewer stream's to take
-// (TakeSubscriber); a malformed one, or one over TCP, is answered 0.
+// reading too. A frame's reply goes out as soon as the sink knows it, before
+// the frame's work, when no more bytes of that read follow the frame: a
+// waiting sender prepares its next frame meanwhile. Once every frame read is
+// answered and kSenderTurn has passed since, the link reads again before
+// epoll is asked, as the next frame is often in by then; a sender that keeps
+// missing that read is tried ever less often. A read that filled the buffer
+// is followed by another as well. A well-formed subscribe frame on a local
+// link is answered 1 and ends the reading: the link is then the viewer
+// stream's to take (TakeSubscriber); a malformed one, or one over TCP, is
+// answered 0.
 #pragma once
 
 #include <quillmar/QuillmarProtocol.h>
@@ -29,7 +36,7 @@
 
 namespace quillmar::dispatcher {
 
-class TClientConnection {
+class TClientConnection : private TReplyHook {
  public:
   using TClock = std::chrono::steady_clock;
 
@@ -37,6 +44,10 @@ class TClientConnection {
   static constexpr std::size_t kMaxPendingReplies = 64 * 1024;
   // Frames at least this big are decoded by the sink's worker.
   static constexpr std::size_t kLargeFrame = 64 * 1024;
+  // Reads one OnReadable may make, so other links get their turn.
+  static constexpr int kReadsPerTurn = 8;
+  // How long after a reply a waiting sender's next frame is likely to be in.
+  static constexpr std::chrono::microseconds kSenderTurn{6};
 
   // Takes ownership of the connected, non-blocking socket Fd.
   TClientConnection(detail::TUniqueFd Fd, TLinkSession Session, TFrameBudget& Budget, std::size_t MaxPayload);
@@ -49,7 +60,8 @@ class TClientConnection {
   // When bytes last came in (or the link was made).
   TClock::time_point LastHeard() const noexcept { return FLastHeard; }
 
-  // Reads once into Scratch, handles every frame completed, sends replies.
+  // Reads into Scratch, handles every frame completed, sends replies; reads
+  // again while the next bytes are likely there, up to kReadsPerTurn.
   void OnReadable(TFrameSink& Sink, std::span<char> Scratch);
   // Sends what is pending.
   void OnWritable();
@@ -75,9 +87,17 @@ class TClientConnection {
  private:
   enum class TState { stHeader, stPayload, stSkip };
 
+  enum class TRead { rdData, rdFull, rdNone, rdEnd };
+
+  TRead ReadOnce(TFrameSink& Sink, std::span<char> Scratch);
+  bool AtFrameStart() const noexcept { return FState == TState::stHeader && FHeaderFill == 0; }
+  bool TryReadAgain() noexcept;
+  void CountReadAgain(bool Found) noexcept;
+  void ReplyKnown(std::int32_t Value) override;
   void StartFrame();
   void Collect(std::string_view& Data, TFrameSink& Sink);
-  void CompleteFrame(std::string_view Payload, TFrameSink& Sink);
+  // LastInRead: no byte of this read follows the frame.
+  void CompleteFrame(std::string_view Payload, bool LastInRead, TFrameSink& Sink);
   void CompleteLargeFrame(TFrameSink& Sink);
   void CompleteSubscribe(std::string_view Payload);
   void FrameDone();
@@ -102,6 +122,11 @@ class TClientConnection {
   std::string FHeld;           // read while waiting for the worker, not yet handled
   std::string FOut;            // replies not yet sent
   std::size_t FOutPos = 0;
+  bool FSendEarly = false;     // an early reply goes out at once
+  bool FRepliedEarly = false;  // the frame being handled was answered early
+  unsigned FAgainMisses = 0;   // reads after a reply that found nothing, in a row
+  unsigned FAgainSkip = 0;     // turns left before the next such read
+  TClock::time_point FRepliedAt{};  // when replies were last sent
 };
 
 }  // namespace quillmar::dispatcher

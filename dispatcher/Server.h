@@ -3,8 +3,9 @@
 // One thread waits with epoll on the listening sockets, every client link,
 // the frame worker's eventfd and a signalfd for SIGTERM and SIGINT. All
 // sockets and both console streams are non-blocking and each ready link gets
-// one read per turn, so a busy or hostile client, a message of many megabytes
-// or a reader that stopped reading cannot hold up the others, nor the signals.
+// a few reads per turn at most, so a busy or hostile client, a message of
+// many megabytes or a reader that stopped reading cannot hold up the others,
+// nor the signals.
 // Each listener has its own link limit; silent links, frames that never
 // complete and the oldest incomplete frame when all of them together pass
 // their bound end their links. A link that subscribes to the viewer stream

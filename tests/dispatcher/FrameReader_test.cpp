@@ -2,6 +2,7 @@
 // replies and ending however the socket cuts it into reads.
 #include <gtest/gtest.h>
 #include <quillmar/QuillmarProtocol.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "support/FrameLink.h"
@@ -100,10 +102,75 @@ TEST(FrameReaderTest, EveryChunkingGivesTheSameFramesRepliesAndEnding) {
     SCOPED_TRACE(c.Name);
     for (const TChunking& chunking : EveryChunking(c.Stream)) {
       SCOPED_TRACE(chunking.Name);
-      TFrameLink link;
-      ASSERT_TRUE(link.Open());
-      EXPECT_EQ(link.Deliver(chunking.Reads), c.Expected);
+      for (const bool early : {false, true}) {
+        SCOPED_TRACE(early ? "sink replies early" : "sink replies when done");
+        TFrameLink link;
+        ASSERT_TRUE(link.Open());
+        EXPECT_EQ(link.Deliver(chunking.Reads, early), c.Expected);
+      }
     }
+  }
+}
+
+int Readable(int Fd) {
+  int bytes = -1;
+  ioctl(Fd, FIONREAD, &bytes);
+  return bytes;
+}
+
+// The sender may go on while the last frame of a read is still being
+// handled; the replies of the frames before it go out with its own.
+TEST(FrameReaderTest, EarlyReplyIsSentBeforeTheWorkOfTheReadsLastFrame) {
+  TFrameLink link;
+  ASSERT_TRUE(link.Open());
+  TRecordingSink sink;
+  sink.Early = true;
+  std::vector<int> readableDuringWork;
+  sink.Work = [&] { readableDuringWork.push_back(Readable(link.Other())); };
+  link.Link().Consume(Frame(kPlain, "a") + Frame(kPlain, "no") + Frame(kPlain, "ccc"), sink);
+  link.Link().Consume(Frame(kPlain, "dd") + Header(kPlain, 5), sink);
+  constexpr int kReply = protocol::kReplySize;
+  EXPECT_EQ(readableDuringWork, (std::vector<int>{0, 0, 3 * kReply, 3 * kReply}));
+  EXPECT_EQ(link.Replies(), (std::vector<std::int32_t>{2, 0, 4, 3}));
+}
+
+// A waiting sender answers our reply while we still work on its frame: the
+// link reads its next frame, or its close, before going back to epoll.
+TEST(FrameReaderTest, ReadsAgainOnceTheSenderHadTimeToAnswer) {
+  struct Case {
+    const char* Name;
+    std::string Next;  // what the sender does on our reply; empty: it closes
+    std::vector<TSeenFrame> Frames;
+    std::vector<std::int32_t> Replies;
+    bool Ended;
+  };
+  const Case kCases[] = {
+      {"next frame", Frame(kPlain, "next"), {{kPlain, "first"}, {kPlain, "next"}}, {6, 5}, false},
+      {"refused next frame", Frame(kPlain, "no"), {{kPlain, "first"}, {kPlain, "no"}}, {6, 0}, false},
+      {"close", "", {{kPlain, "first"}}, {6}, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    TFrameLink link;
+    ASSERT_TRUE(link.Open());
+    TRecordingSink sink;
+    sink.Early = true;
+    sink.Work = [&] {
+      if (sink.Frames.size() > 0) return;  // the sender answers the first reply only
+      if (c.Next.empty()) {
+        shutdown(link.Other(), SHUT_WR);
+      } else {
+        send(link.Other(), c.Next.data(), c.Next.size(), 0);
+      }
+      std::this_thread::sleep_for(TClientConnection::kSenderTurn * 10);
+    };
+    const std::string first = Frame(kPlain, "first");
+    ASSERT_EQ(send(link.Other(), first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));
+    std::array<char, 4096> scratch{};
+    link.Link().OnReadable(sink, scratch);  // one turn
+    EXPECT_EQ(sink.Frames, c.Frames);
+    EXPECT_EQ(link.Replies(), c.Replies);
+    EXPECT_EQ(link.Link().Finished(), c.Ended);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,8 @@ struct TSeenFrame {
 };
 
 // Records every frame. Accepts with the payload's length + 1, so the replies
-// show their order, and refuses the payload "no".
+// show their order, and refuses the payload "no". With Early it tells the
+// link each reply first, then runs Work (the frame's work, if any).
 class TRecordingSink : public dispatcher::TFrameSink {
  public:
   std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
@@ -35,6 +37,16 @@ class TRecordingSink : public dispatcher::TFrameSink {
     Frames.push_back({Kind, std::string(Payload)});
     return Payload == "no" ? 0 : static_cast<std::int32_t>(Payload.size()) + 1;
   }
+  std::optional<std::int32_t> HandleFrameEarly(std::int32_t Kind, std::string_view Payload,
+                                               dispatcher::TLinkSession& Link,
+                                               dispatcher::TReplyHook& Hook) override {
+    if (!Early) return HandleFrame(Kind, Payload, Link);
+    Hook.ReplyKnown(Payload == "no" ? 0 : static_cast<std::int32_t>(Payload.size()) + 1);
+    if (Work) Work();
+    return HandleFrame(Kind, Payload, Link);
+  }
+  bool Early = false;
+  std::function<void()> Work;
   // The streams here stay below the worker's size; one that does not is
   // recorded and left waiting, as the worker would leave it.
   void HandleLargeFrame(std::int32_t Kind, std::string Payload,
@@ -81,9 +93,10 @@ class TFrameLink {
     return replies;
   }
 
-  // Hands each read to the link in turn.
-  TLinkOutcome Deliver(const std::vector<std::string_view>& Reads) {
+  // Hands each read to the link in turn; Early: the sink replies early.
+  TLinkOutcome Deliver(const std::vector<std::string_view>& Reads, bool Early = false) {
     TRecordingSink sink;
+    sink.Early = Early;
     for (std::string_view read : Reads) FLink->Consume(read, sink);
     return {sink.Frames, Replies(), FLink->Finished()};
   }
