@@ -9,8 +9,13 @@
 namespace quillmar::dispatcher {
 
 TClientConnection::TClientConnection(detail::TUniqueFd Fd, TLinkSession Session,
-                                     TFrameBudget& Budget, std::size_t MaxPayload)
-    : FFd(std::move(Fd)), FSession(std::move(Session)), FBudget(Budget), FMaxPayload(MaxPayload) {}
+                                     TFrameBudget& Budget, std::size_t MaxPayload,
+                                     std::chrono::microseconds SenderTurn)
+    : FFd(std::move(Fd)),
+      FSession(std::move(Session)),
+      FBudget(Budget),
+      FMaxPayload(MaxPayload),
+      FSenderTurn(SenderTurn) {}
 
 void TClientConnection::OnReadable(TFrameSink& Sink, std::span<char> Scratch) {
   TRead read = ReadOnce(Sink, Scratch);
@@ -44,13 +49,12 @@ TClientConnection::TRead TClientConnection::ReadOnce(TFrameSink& Sink, std::span
   return read;
 }
 
-// Only once the sender has had time to answer our reply: our own work took
-// that long, or the sender, woken by the reply, ran on our processor before
-// we went on. Even so a sender may not be ready, and a read that finds
+// Only once the sender has had time to answer our reply: the sender, woken
+// by it, ran on our processor before the send returned. Even so a sender may not be ready, and a read that finds
 // nothing costs as much as the wait it would save: after each such miss in
 // a row, twice as many turns go by before the next try.
 bool TClientConnection::TryReadAgain() noexcept {
-  if (TClock::now() - FRepliedAt < kSenderTurn) return false;
+  if (TClock::now() - FRepliedAt < FSenderTurn) return false;
   if (FAgainSkip == 0) return true;
   --FAgainSkip;
   return false;
@@ -64,12 +68,6 @@ void TClientConnection::CountReadAgain(bool Found) noexcept {
   }
   FAgainMisses = std::min(FAgainMisses + 1, kMostMisses);
   FAgainSkip = (1u << FAgainMisses) - 1;
-}
-
-void TClientConnection::ReplyKnown(std::int32_t Value) {
-  QueueReply(Value);
-  FRepliedEarly = true;
-  if (FSendEarly) OnWritable();
 }
 
 void TClientConnection::OnWritable() {
@@ -104,7 +102,7 @@ void TClientConnection::Consume(std::string_view Data, TFrameSink& Sink) {
       Data.remove_prefix(take);
       if (FHeaderFill == FHeader.size()) {
         StartFrame();
-        if (FState == TState::stPayload && FLength == 0) CompleteFrame({}, Data.empty(), Sink);
+        if (FState == TState::stPayload && FLength == 0) CompleteFrame({}, Sink);
       }
     } else if (FState == TState::stSkip) {
       const std::size_t take = std::min(FRemaining, Data.size());
@@ -134,7 +132,7 @@ void TClientConnection::Collect(std::string_view& Data, TFrameSink& Sink) {
     // The whole payload is in this read: no copy.
     const std::string_view payload = Data.substr(0, FLength);
     Data.remove_prefix(FLength);
-    CompleteFrame(payload, Data.empty(), Sink);
+    CompleteFrame(payload, Sink);
     return;
   }
   if (FPayload.empty()) {
@@ -149,7 +147,7 @@ void TClientConnection::Collect(std::string_view& Data, TFrameSink& Sink) {
   if (FLength >= kLargeFrame) {
     CompleteLargeFrame(Sink);
   } else {
-    CompleteFrame(FPayload, Data.empty(), Sink);
+    CompleteFrame(FPayload, Sink);
   }
 }
 
@@ -177,17 +175,13 @@ void TClientConnection::StartFrame() {
   FState = TState::stPayload;
 }
 
-void TClientConnection::CompleteFrame(std::string_view Payload, bool LastInRead,
-                                      TFrameSink& Sink) {
+void TClientConnection::CompleteFrame(std::string_view Payload, TFrameSink& Sink) {
   if (FKind == protocol::kKindSubscribe) return CompleteSubscribe(Payload);
   const std::size_t size = Payload.size();
-  // Replies of frames that follow in this read go out together, after them.
-  FSendEarly = LastInRead;
-  FRepliedEarly = false;
-  const std::optional<std::int32_t> reply = Sink.HandleFrameEarly(FKind, Payload, FSession, *this);
+  const std::optional<std::int32_t> reply = Sink.HandleFrame(FKind, Payload, FSession);
   FrameDone();
   if (reply) {
-    if (!FRepliedEarly) QueueReply(*reply);
+    QueueReply(*reply);
     return;
   }
   // The sink copied the payload for its worker; that copy is what we book.

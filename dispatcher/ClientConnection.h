@@ -9,12 +9,11 @@
 // the shared frame budget until it is handled. While the sink's worker has a
 // frame of ours, the link reads nothing more and keeps what it had read. While
 // too many replies wait for a peer that does not read them, the link stops
-// reading too. A frame's reply goes out as soon as the sink knows it, before
-// the frame's work, when no more bytes of that read follow the frame: a
-// waiting sender prepares its next frame meanwhile. Once every frame read is
-// answered and kSenderTurn has passed since, the link reads again before
-// epoll is asked, as the next frame is often in by then; a sender that keeps
-// missing that read is tried ever less often. A read that filled the buffer
+// reading too. Once every frame read is answered and kSenderTurn has passed
+// since the replies' send began (the woken sender ran before it returned),
+// the link reads again before epoll is asked, as the sender's next frame is
+// then often in; a sender that keeps missing that read is tried ever less
+// often. A read that filled the buffer
 // is followed by another as well. A well-formed subscribe frame on a local
 // link is answered 1 and ends the reading: the link is then the viewer
 // stream's to take (TakeSubscriber); a malformed one, or one over TCP, is
@@ -36,7 +35,7 @@
 
 namespace quillmar::dispatcher {
 
-class TClientConnection : private TReplyHook {
+class TClientConnection {
  public:
   using TClock = std::chrono::steady_clock;
 
@@ -49,8 +48,10 @@ class TClientConnection : private TReplyHook {
   // How long after a reply a waiting sender's next frame is likely to be in.
   static constexpr std::chrono::microseconds kSenderTurn{6};
 
-  // Takes ownership of the connected, non-blocking socket Fd.
-  TClientConnection(detail::TUniqueFd Fd, TLinkSession Session, TFrameBudget& Budget, std::size_t MaxPayload);
+  // Takes ownership of the connected, non-blocking socket Fd. SenderTurn
+  // stands in for kSenderTurn.
+  TClientConnection(detail::TUniqueFd Fd, TLinkSession Session, TFrameBudget& Budget,
+                    std::size_t MaxPayload, std::chrono::microseconds SenderTurn = kSenderTurn);
   ~TClientConnection() = default;
   TClientConnection(const TClientConnection&) = delete;
   TClientConnection& operator=(const TClientConnection&) = delete;
@@ -93,11 +94,9 @@ class TClientConnection : private TReplyHook {
   bool AtFrameStart() const noexcept { return FState == TState::stHeader && FHeaderFill == 0; }
   bool TryReadAgain() noexcept;
   void CountReadAgain(bool Found) noexcept;
-  void ReplyKnown(std::int32_t Value) override;
   void StartFrame();
   void Collect(std::string_view& Data, TFrameSink& Sink);
-  // LastInRead: no byte of this read follows the frame.
-  void CompleteFrame(std::string_view Payload, bool LastInRead, TFrameSink& Sink);
+  void CompleteFrame(std::string_view Payload, TFrameSink& Sink);
   void CompleteLargeFrame(TFrameSink& Sink);
   void CompleteSubscribe(std::string_view Payload);
   void FrameDone();
@@ -122,10 +121,9 @@ class TClientConnection : private TReplyHook {
   std::string FHeld;           // read while waiting for the worker, not yet handled
   std::string FOut;            // replies not yet sent
   std::size_t FOutPos = 0;
-  bool FSendEarly = false;     // an early reply goes out at once
-  bool FRepliedEarly = false;  // the frame being handled was answered early
   unsigned FAgainMisses = 0;   // reads after a reply that found nothing, in a row
   unsigned FAgainSkip = 0;     // turns left before the next such read
+  std::chrono::microseconds FSenderTurn;
   TClock::time_point FRepliedAt{};  // when replies were last sent
 };
 

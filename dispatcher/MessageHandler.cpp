@@ -36,25 +36,11 @@ TMessageHandler::TMessageHandler(TRoutePolicy Policy, const TDispatcherLimits& L
 std::optional<std::int32_t> TMessageHandler::HandleFrame(std::int32_t Kind,
                                                          std::string_view Payload,
                                                          TLinkSession& Link) {
-  return Handle(Kind, Payload, Link, nullptr);
-}
-
-std::optional<std::int32_t> TMessageHandler::HandleFrameEarly(std::int32_t Kind,
-                                                              std::string_view Payload,
-                                                              TLinkSession& Link,
-                                                              TReplyHook& Early) {
-  return Handle(Kind, Payload, Link, &Early);
-}
-
-std::optional<std::int32_t> TMessageHandler::Handle(std::int32_t Kind, std::string_view Payload,
-                                                    TLinkSession& Link, TReplyHook* Early) {
   const std::size_t limit = std::min(FMaxPacket, kInlinePacketBytes);
   TMessageFields fields;
   std::string_view packet;
   switch (FDecoder.Read(Kind, Payload, limit, fields, packet)) {
     case TDecodeResult::drOk:
-      // Only a registration's answer depends on the work; a message read whole is accepted.
-      if (Early && fields.MsgType != qmmRegisterDestination) Early->ReplyKnown(1);
       return Apply(fields, packet, Link);
     case TDecodeResult::drTooLarge:
       if (limit < FMaxPacket) {

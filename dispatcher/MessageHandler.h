@@ -21,15 +21,6 @@
 
 namespace quillmar::dispatcher {
 
-// Told a frame's reply as soon as it is known, before the frame's work.
-class TReplyHook {
- public:
-  virtual void ReplyKnown(std::int32_t Value) = 0;
-
- protected:
-  ~TReplyHook() = default;
-};
-
 // Receives complete frames from client links.
 class TFrameSink {
  public:
@@ -39,14 +30,6 @@ class TFrameSink {
   // its reply.
   virtual std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
                                                   TLinkSession& Link) = 0;
-  // As HandleFrame, but the sink may tell Early the reply before it does the
-  // frame's work, so the sender goes on meanwhile; it then returns the same
-  // value. A frame that goes to the worker is never told early.
-  virtual std::optional<std::int32_t> HandleFrameEarly(std::int32_t Kind, std::string_view Payload,
-                                                       TLinkSession& Link, TReplyHook& Early) {
-    static_cast<void>(Early);
-    return HandleFrame(Kind, Payload, Link);
-  }
   // A frame too big for the loop: always goes to the worker.
   virtual void HandleLargeFrame(std::int32_t Kind, std::string Payload, TLinkSession& Link) = 0;
 };
@@ -64,8 +47,6 @@ class TMessageHandler : public TFrameSink {
 
   std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
                                           TLinkSession& Link) override;
-  std::optional<std::int32_t> HandleFrameEarly(std::int32_t Kind, std::string_view Payload,
-                                               TLinkSession& Link, TReplyHook& Early) override;
   void HandleLargeFrame(std::int32_t Kind, std::string Payload, TLinkSession& Link) override;
 
   // The worker's eventfd, readable while finished frames wait.
@@ -91,8 +72,6 @@ class TMessageHandler : public TFrameSink {
     std::uint64_t Owner;  // the link that made it
   };
 
-  std::optional<std::int32_t> Handle(std::int32_t Kind, std::string_view Payload,
-                                     TLinkSession& Link, TReplyHook* Early);
   // Builds the message only when something wants more than a JSON line.
   std::int32_t Apply(const TMessageFields& Fields, std::string_view Packet, TLinkSession& Link);
   std::int32_t Apply(TDecodedFrame& Frame, TLinkSession& Link);

@@ -2,7 +2,6 @@
 // replies and ending however the socket cuts it into reads.
 #include <gtest/gtest.h>
 #include <quillmar/QuillmarProtocol.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <array>
@@ -10,7 +9,6 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "support/FrameLink.h"
@@ -102,44 +100,19 @@ TEST(FrameReaderTest, EveryChunkingGivesTheSameFramesRepliesAndEnding) {
     SCOPED_TRACE(c.Name);
     for (const TChunking& chunking : EveryChunking(c.Stream)) {
       SCOPED_TRACE(chunking.Name);
-      for (const bool early : {false, true}) {
-        SCOPED_TRACE(early ? "sink replies early" : "sink replies when done");
-        TFrameLink link;
-        ASSERT_TRUE(link.Open());
-        EXPECT_EQ(link.Deliver(chunking.Reads, early), c.Expected);
-      }
+      TFrameLink link;
+      ASSERT_TRUE(link.Open());
+      EXPECT_EQ(link.Deliver(chunking.Reads), c.Expected);
     }
   }
 }
 
-int Readable(int Fd) {
-  int bytes = -1;
-  ioctl(Fd, FIONREAD, &bytes);
-  return bytes;
-}
-
-// The sender may go on while the last frame of a read is still being
-// handled; the replies of the frames before it go out with its own.
-TEST(FrameReaderTest, EarlyReplyIsSentBeforeTheWorkOfTheReadsLastFrame) {
-  TFrameLink link;
-  ASSERT_TRUE(link.Open());
-  TRecordingSink sink;
-  sink.Early = true;
-  std::vector<int> readableDuringWork;
-  sink.Work = [&] { readableDuringWork.push_back(Readable(link.Other())); };
-  link.Link().Consume(Frame(kPlain, "a") + Frame(kPlain, "no") + Frame(kPlain, "ccc"), sink);
-  link.Link().Consume(Frame(kPlain, "dd") + Header(kPlain, 5), sink);
-  constexpr int kReply = protocol::kReplySize;
-  EXPECT_EQ(readableDuringWork, (std::vector<int>{0, 0, 3 * kReply, 3 * kReply}));
-  EXPECT_EQ(link.Replies(), (std::vector<std::int32_t>{2, 0, 4, 3}));
-}
-
-// A waiting sender answers our reply while we still work on its frame: the
-// link reads its next frame, or its close, before going back to epoll.
-TEST(FrameReaderTest, ReadsAgainOnceTheSenderHadTimeToAnswer) {
+// A waiting sender that answered our reply at once: the link reads its next
+// frame, or its close, before going back to epoll.
+TEST(FrameReaderTest, ReadsAgainAfterReplying) {
   struct Case {
     const char* Name;
-    std::string Next;  // what the sender does on our reply; empty: it closes
+    std::string Next;  // what the sender does next; empty: it closes
     std::vector<TSeenFrame> Frames;
     std::vector<std::int32_t> Replies;
     bool Ended;
@@ -151,18 +124,16 @@ TEST(FrameReaderTest, ReadsAgainOnceTheSenderHadTimeToAnswer) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
-    TFrameLink link;
+    TFrameLink link(std::chrono::microseconds(0));  // reads again at once
     ASSERT_TRUE(link.Open());
     TRecordingSink sink;
-    sink.Early = true;
-    sink.Work = [&] {
-      if (sink.Frames.size() > 0) return;  // the sender answers the first reply only
+    sink.Work = [&] {  // the sender acts while we handle its first frame
+      if (!sink.Frames.empty()) return;
       if (c.Next.empty()) {
         shutdown(link.Other(), SHUT_WR);
       } else {
         send(link.Other(), c.Next.data(), c.Next.size(), 0);
       }
-      std::this_thread::sleep_for(TClientConnection::kSenderTurn * 10);
     };
     const std::string first = Frame(kPlain, "first");
     ASSERT_EQ(send(link.Other(), first.data(), first.size(), 0), static_cast<ssize_t>(first.size()));

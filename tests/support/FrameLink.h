@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -28,24 +29,16 @@ struct TSeenFrame {
 };
 
 // Records every frame. Accepts with the payload's length + 1, so the replies
-// show their order, and refuses the payload "no". With Early it tells the
-// link each reply first, then runs Work (the frame's work, if any).
+// show their order, and refuses the payload "no". Work, when set, stands
+// for the frame's work: it runs before the frame is recorded.
 class TRecordingSink : public dispatcher::TFrameSink {
  public:
   std::optional<std::int32_t> HandleFrame(std::int32_t Kind, std::string_view Payload,
                                           dispatcher::TLinkSession&) override {
+    if (Work) Work();
     Frames.push_back({Kind, std::string(Payload)});
     return Payload == "no" ? 0 : static_cast<std::int32_t>(Payload.size()) + 1;
   }
-  std::optional<std::int32_t> HandleFrameEarly(std::int32_t Kind, std::string_view Payload,
-                                               dispatcher::TLinkSession& Link,
-                                               dispatcher::TReplyHook& Hook) override {
-    if (!Early) return HandleFrame(Kind, Payload, Link);
-    Hook.ReplyKnown(Payload == "no" ? 0 : static_cast<std::int32_t>(Payload.size()) + 1);
-    if (Work) Work();
-    return HandleFrame(Kind, Payload, Link);
-  }
-  bool Early = false;
   std::function<void()> Work;
   // The streams here stay below the worker's size; one that does not is
   // recorded and left waiting, as the worker would leave it.
@@ -66,13 +59,16 @@ struct TLinkOutcome {
 
 class TFrameLink {
  public:
-  TFrameLink() {
+  // SenderTurn: how soon after a reply the link reads again.
+  explicit TFrameLink(
+      std::chrono::microseconds SenderTurn = dispatcher::TClientConnection::kSenderTurn) {
     std::array<int, 2> fds{-1, -1};
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, fds.data()) == 0) {
       FOther.Reset(fds[1]);
       dispatcher::TLinkSession session;
       session.Peer = dispatcher::TPeerInfo{.Local = true, .Name = "local socket"};
-      FLink.emplace(detail::TUniqueFd(fds[0]), std::move(session), FBudget, protocol::kMaxPayload);
+      FLink.emplace(detail::TUniqueFd(fds[0]), std::move(session), FBudget, protocol::kMaxPayload,
+                    SenderTurn);
     }
   }
 
@@ -93,10 +89,9 @@ class TFrameLink {
     return replies;
   }
 
-  // Hands each read to the link in turn; Early: the sink replies early.
-  TLinkOutcome Deliver(const std::vector<std::string_view>& Reads, bool Early = false) {
+  // Hands each read to the link in turn.
+  TLinkOutcome Deliver(const std::vector<std::string_view>& Reads) {
     TRecordingSink sink;
-    sink.Early = Early;
     for (std::string_view read : Reads) FLink->Consume(read, sink);
     return {sink.Frames, Replies(), FLink->Finished()};
   }
