@@ -49,10 +49,11 @@ TClientConnection::TRead TClientConnection::ReadOnce(TFrameSink& Sink, std::span
   return read;
 }
 
-// Only once the sender has had time to answer our reply: the sender, woken
-// by it, ran on our processor before the send returned. Even so a sender may not be ready, and a read that finds
-// nothing costs as much as the wait it would save: after each such miss in
-// a row, twice as many turns go by before the next try.
+// Only once the sender had time to answer our reply: woken by it, the sender
+// ran on our processor before the send returned. Even so it may not be ready,
+// and a read that finds nothing costs about what the wait it would save
+// does: after each such miss in a row, twice as many turns go by before the
+// next try.
 bool TClientConnection::TryReadAgain() noexcept {
   if (TClock::now() - FRepliedAt < FSenderTurn) return false;
   if (FAgainSkip == 0) return true;

@@ -13,11 +13,10 @@
 // since the replies' send began (the woken sender ran before it returned),
 // the link reads again before epoll is asked, as the sender's next frame is
 // then often in; a sender that keeps missing that read is tried ever less
-// often. A read that filled the buffer
-// is followed by another as well. A well-formed subscribe frame on a local
-// link is answered 1 and ends the reading: the link is then the viewer
-// stream's to take (TakeSubscriber); a malformed one, or one over TCP, is
-// answered 0.
+// often. A read that filled the buffer is followed by another as well. A
+// well-formed subscribe frame on a local link is answered 1 and ends the
+// reading: the link is then the viewer stream's to take (TakeSubscriber); a
+// malformed one, or one over TCP, is answered 0.
 #pragma once
 
 #include <quillmar/QuillmarProtocol.h>
