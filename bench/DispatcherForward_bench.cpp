@@ -8,6 +8,10 @@
 // below the sender's. A's loop (its main thread) is shown apart from its
 // forwarding threads, so a gap can be told to one or the other.
 //
+// QMBENCH_DISPATCHER names another QMDispatcher build to run as A (an older
+// one, say), so that two builds can be measured in the same minutes; B is
+// always this build's.
+//
 // QMBENCH_SOAK=N instead forwards N messages from a pipelined sender and
 // prints A's and B's resident memory every tenth of them; not part of CI.
 // The sender keeps at most kSoakAhead messages ahead of B's file, so that A's
@@ -24,6 +28,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "ProcessStats.h"
@@ -71,11 +76,18 @@ class TLineCounter {
   std::size_t FLines = 0;
 };
 
+// A's program: QMBENCH_DISPATCHER, else this build's.
+std::string ProgramA() {
+  const char* program = std::getenv("QMBENCH_DISPATCHER");
+  return program ? program : QUILLMAR_DISPATCHER_BIN;
+}
+
 // Dispatchers A and B, and a logger that sends to A what A forwards to B.
 struct TForwarding {
   explicit TForwarding(bool Pipelined)
       : B(FolderB.Path(), {}, test::ChildProcess::TOutput::Discard),
-        A(FolderA.Path(), {"--forward-queue", "10000000"}, test::ChildProcess::TOutput::Discard),
+        A(FolderA.Path(), {"--forward-queue", "10000000"}, test::ChildProcess::TOutput::Discard,
+          ProgramA()),
         File(FolderB.Path() + "/forwarded.jsonl"),
         Lines(File) {
     Destination.SetAsString("TCP[Host=127.0.0.1;Port=" + std::to_string(B.Port()) +
@@ -128,16 +140,24 @@ void BM_ForwardTcp(benchmark::State& state) {
   state.counters["lost"] = static_cast<double>(sent) - static_cast<double>(written);
   state.counters["A_cpu_us"] = aCpu * 1e6 / n;
   state.counters["A_loop_cpu_us"] = aLoopCpu * 1e6 / n;
+  state.counters["A_fwd_cpu_us"] = (aCpu - aLoopCpu) * 1e6 / n;
   state.counters["B_cpu_us"] = bCpu * 1e6 / n;
   state.counters["sender_cpu_us"] = senderCpu * 1e6 / n;
   state.counters["A_over_sender"] = senderCpu > 0 ? aCpu / senderCpu : 0;
 }
 
+// Processor time is read in clock ticks: the pipelined sender, some ten
+// times cheaper per message, sends ten times as many for the same precision.
 BENCHMARK(BM_ForwardTcp)
     ->ArgName("pipelined")
     ->Arg(0)
-    ->Arg(1)
     ->Iterations(100000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardTcp)
+    ->ArgName("pipelined")
+    ->Arg(1)
+    ->Iterations(1000000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -70,8 +70,9 @@ bool BuildForwardFrame(std::string_view Packet, std::string_view DispatchID, std
   const std::size_t length = Packet.size() - (valueEnd - valueAt) + DispatchID.size();
   if (length > static_cast<std::size_t>(INT32_MAX)) return false;
   const auto header = protocol::MakeHeader(protocol::kKindPlain, static_cast<std::int32_t>(length));
-  Frame.resize(header.size() + length);
-  char* out = Frame.data();
+  const std::size_t start = Frame.size();
+  Frame.resize(start + header.size() + length);
+  char* out = Frame.data() + start;
   std::memcpy(out, header.data(), header.size());
   out += header.size();
   std::memcpy(out, Packet.data(), valueAt);

@@ -14,10 +14,10 @@
 
 namespace quillmar::dispatcher {
 
-// Builds into Frame the plain frame (header and packet) of Packet, a
+// Appends to Frame the plain frame (header and packet) of Packet, a
 // message's transport packet with its "<BOM>" and "<EOM>", naming DispatchID
-// in place of its own. False, and Frame not to be used, when the packet is
-// not in the form above or DispatchID cannot stand unquoted.
+// in place of its own. False, and Frame as it was, when the packet is not in
+// the form above or DispatchID cannot stand unquoted.
 bool BuildForwardFrame(std::string_view Packet, std::string_view DispatchID, std::string& Frame);
 
 }  // namespace quillmar::dispatcher

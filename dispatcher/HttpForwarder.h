@@ -1,13 +1,14 @@
 // QMDispatcher: forwarding to an HTTP endpoint as OpenTelemetry logs.
 //
 // Messages are POSTed as OTLP/HTTP JSON (see OtlpJson.h) in batches: a batch
-// closes when it holds kHttpBatchRecords messages, or kHttpBatchLinger after
-// its first message came, and one request body stays within kHttpBatchBytes
-// (a single larger message goes alone). A transport failure, 408, 429 or a
-// 5xx answer is tried again after 0.5, 1 and 2 s; after that, or at once on
-// any other answer outside 2xx, the batch is counted as lost with the
-// reason. The proxy settings apply as given; the proxy password is never
-// part of a report, nor is a user name or password in the URL.
+// closes when it holds kHttpBatchRecords messages, or at most
+// kHttpBatchLinger after its first message came, and one request body stays
+// within kHttpBatchBytes (a single larger message goes alone). A transport
+// failure, 408, 429 or a 5xx answer is tried again after 0.5, 1 and 2 s;
+// after that, or at once on any other answer outside 2xx, the batch is
+// counted as lost with the reason. The proxy settings apply as given; the
+// proxy password is never part of a report, nor is a user name or password
+// in the URL.
 #pragma once
 
 #include <chrono>

@@ -29,6 +29,15 @@ class TPacketBatch {
     FEnds.push_back(FBytes.size());
     FDays.push_back(Day);
   }
+  // Appends the packet Build(Bytes) appends to the batch's bytes; one that
+  // Build says false to (its bytes left as they were) is kept empty.
+  template <typename TBuild>
+  void AppendBuilt(std::int32_t Day, TBuild&& Build) {
+    const std::size_t start = FBytes.size();
+    if (!Build(FBytes)) FBytes.resize(start);
+    FEnds.push_back(FBytes.size());
+    FDays.push_back(Day);
+  }
   // Empties the batch, keeping its storage unless a big packet grew it.
   void Clear() noexcept {
     if (FBytes.capacity() > kKeepBytes) std::string().swap(FBytes);

@@ -141,18 +141,24 @@ void TQueuedOutlet::Report(const std::string& Line) {
 bool TQueuedOutlet::WaitForWork(std::unique_lock<std::mutex>& Lock, std::size_t Max,
                                 std::chrono::milliseconds Linger) {
   FInHand = 0;  // the caller is done with the last batch
-  FIdle = true;
-  FWake.wait(Lock, [this] { return FStopping || Queued() != 0; });
-  FIdle = false;
-  if (FStopping && (Queued() == 0 || TClock::now() >= FGraceEnd)) return false;
-  if (Linger.count() > 0 && !FStopping && Queued() < Max) {
-    // Deliver wakes us only once Max are there: a steady trickle then costs
-    // one wake per Linger rather than one per message.
+  // Deliver wakes a lingering thread only once Max are there, an idle one
+  // at the first message. Lingering after each batch before going idle lets
+  // a steady trickle cost one timed wait per Linger and no wake from the
+  // loop; a Linger that brought nothing leaves the thread idle.
+  const auto linger = [&] {
+    if (Linger.count() <= 0 || FStopping || Queued() >= Max) return;
     FLingerFor = Max;
     FWake.wait_for(Lock, Linger, [&] { return FStopping || Queued() >= Max; });
     FLingerFor = 0;
+  };
+  linger();
+  if (Queued() == 0) {
+    FIdle = true;
+    FWake.wait(Lock, [this] { return FStopping || Queued() != 0; });
+    FIdle = false;
+    linger();
   }
-  return true;
+  return !FStopping || (Queued() != 0 && TClock::now() < FGraceEnd);
 }
 
 bool TQueuedOutlet::Next(TPacketBatch& Out, std::chrono::milliseconds Linger) {

@@ -70,9 +70,10 @@ class TQueuedOutlet : public TOutlet {
   // The thread's body; returns when Next says there is nothing more.
   virtual void Run() = 0;
 
-  // For Run: waits for a message, then up to Linger for Max to be there,
-  // and takes up to Max. False once stopping and the queue is empty, or the
-  // grace after stopping is over.
+  // For Run: waits up to Linger for Max to be there (when none came, for a
+  // message and then up to Linger again) and takes up to Max. A message
+  // waits at most about Linger while the thread is free. False once stopping
+  // and the queue is empty, or the grace after stopping is over.
   bool Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
             std::chrono::milliseconds Linger = std::chrono::milliseconds(0));
   // The same for an outlet that keeps packets: the next batch of at most

@@ -6,6 +6,7 @@
 #include <quillmar/QuillmarTransports.h>
 
 #include <algorithm>
+#include <span>
 
 namespace quillmar::dispatcher {
 
@@ -15,8 +16,10 @@ using namespace std::chrono_literals;
 
 constexpr std::size_t kBatch = 256;
 // A sender that waits for each reply sends one message at a time; gathering
-// them for a moment spares a wake of two threads for each.
-constexpr auto kLinger = 2ms;
+// them for a moment spares a wake of two threads for each. A forwarded
+// message reaches the remote at most this much later; twice as long halves
+// the wakes again.
+constexpr auto kLinger = 1ms;
 constexpr std::size_t kMaxWindow = 4096;
 constexpr std::size_t kWindowBytes = 16u << 20;
 constexpr auto kReplyTimeout = 2000ms;
@@ -40,11 +43,12 @@ class TForwardConnection final : public TQuillmarTcpConnection {
     return true;
   }
 
-  // Queues a frame built here from a packet that arrived (ForwardFrame.h).
-  std::int32_t SendFrame(std::string_view Frame) {
-    const std::int32_t reply = QueueFrame(Frame);
-    if (reply != 0) FQueued.push_back(true);
-    return reply;
+  // Queues frames built here from packets that arrived (ForwardFrame.h), as
+  // many of the first as the transport takes; how many that was.
+  std::size_t SendFrames(std::span<const std::string_view> Frames) {
+    const std::size_t taken = QueueFrames(Frames);
+    FQueued.insert(FQueued.end(), taken, true);
+    return taken;
   }
 
   // Ends the pipelined mode, waiting up to Grace for replies; how many of
@@ -127,28 +131,32 @@ void TTcpForwarder::Run() {
     return true;
   };
 
-  // Hands on the Count messages of a batch in order, Send(i) giving the
-  // reply to the i-th (0: not queued) and Bytes(i) its size; false when the
-  // outlet closed before all were.
+  // Hands on the Count messages of a batch in order, Send(i, n) handing on
+  // up to n of them from the i-th and giving how many it did (0: none
+  // queued), Bytes(i) the i-th's size; false when the outlet closed before
+  // all were.
   const auto forward = [&](std::size_t count, const auto& send, const auto& bytes) {
     std::size_t done = 0;
     bool closing = false;
     while (done < count) {
       const bool full = unanswered >= FWindow || unansweredBytes >= kWindowBytes;
-      bool queued = false;
+      std::size_t taken = 0;
       if (!full || answered()) {
+        // As many as the window has room for, each going while the bytes
+        // before it are within it.
+        std::size_t n = 0;
+        for (std::size_t b = unansweredBytes;
+             done + n < count && unanswered + n < FWindow && b < kWindowBytes; ++n)
+          b += bytes(done + n);
         // 0 is a refusal of an earlier message, told now, or no link to be
         // had just now; a second try tells which.
-        queued = send(done) != 0;
-        if (!queued && send(done) != 0) {
-          CountLost(1, "refused by the remote");
-          queued = true;
-        }
+        taken = send(done, n);
+        if (taken == 0 && (taken = send(done, n)) != 0) CountLost(1, "refused by the remote");
       }
-      if (queued) {
-        ++unanswered;
-        unansweredBytes += bytes(done);
-        ++done;
+      if (taken > 0) {
+        for (std::size_t i = done; i < done + taken; ++i) unansweredBytes += bytes(i);
+        unanswered += taken;
+        done += taken;
         continue;
       }
       if (!down) Note("cannot reach the remote, or it does not answer; messages wait in the queue");
@@ -167,7 +175,10 @@ void TTcpForwarder::Run() {
     std::vector<TQuillmarMessage> batch;
     while (Next(batch, kBatch, kLinger)) {
       const bool open = forward(
-          batch.size(), [&](std::size_t i) { return link.SendQuillmarMessage(sender, batch[i]); },
+          batch.size(),
+          [&](std::size_t i, std::size_t) -> std::size_t {
+            return link.SendQuillmarMessage(sender, batch[i]) != 0 ? 1 : 0;
+          },
           [&](std::size_t i) { return batch[i].MsgText().size() + batch[i].Details().size(); });
       batch.clear();
       if (!open) break;
@@ -181,32 +192,41 @@ void TTcpForwarder::Run() {
     // one of another day goes that way again, so that the connection gives
     // a new DispatchID when its day rule says so.
     std::int32_t registeredDay = 0;
-    // The batch's frames, made before any is queued, so that the writer
-    // finds them queued together and sends them in few writes; empty where
-    // a message goes through the connection's own send.
+    // The batch's frames, made before any is queued and queued together, so
+    // that the writer sends them in one write; empty where a message goes
+    // through the connection's own send.
     TPacketBatch frames;
     std::string framesID;  // the DispatchID they name
+    std::vector<std::string_view> run;
     const auto prepare = [&] {
       frames.Clear();
       framesID = dispatchID;
       for (std::size_t i = 0; i < batch.Size(); ++i) {
         const std::int32_t day = batch.Day(i);
-        const bool made = day != 0 && day == registeredDay &&
-                          BuildForwardFrame(batch.Packet(i), framesID, frame);
-        frames.Append(made ? std::string_view(frame) : std::string_view(), day);
+        frames.AppendBuilt(day, [&](std::string& bytes) {
+          return day != 0 && day == registeredDay &&
+                 BuildForwardFrame(batch.Packet(i), framesID, bytes);
+        });
       }
     };
-    const auto send = [&](std::size_t i) {
-      if (!frames.Packet(i).empty() && framesID == dispatchID)
-        return link.SendFrame(frames.Packet(i));
+    const auto send = [&](std::size_t i, std::size_t n) -> std::size_t {
+      if (!frames.Packet(i).empty() && framesID == dispatchID) {
+        run.clear();
+        for (std::size_t k = i; k < i + n && !frames.Packet(k).empty(); ++k)
+          run.push_back(frames.Packet(k));
+        return link.SendFrames(run);
+      }
       const std::string_view packet = batch.Packet(i);
       const std::int32_t day = batch.Day(i);
-      if (day != 0 && day == registeredDay && BuildForwardFrame(packet, dispatchID, frame))
-        return link.SendFrame(frame);
+      frame.clear();
+      if (day != 0 && day == registeredDay && BuildForwardFrame(packet, dispatchID, frame)) {
+        const std::string_view one = frame;
+        return link.SendFrames({&one, 1});
+      }
       msg.SetAsTransportPacket(packet);  // read once already, on the loop
       const std::int32_t reply = link.SendQuillmarMessage(sender, msg);
       if (reply != 0) registeredDay = day;
-      return reply;
+      return reply != 0 ? 1 : 0;
     };
     while (Next(batch, kLinger)) {
       prepare();

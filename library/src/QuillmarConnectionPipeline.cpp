@@ -46,4 +46,14 @@ std::int32_t TQuillmarConnection::QueueFrame(std::string_view Frame) {
   }
 }
 
+std::size_t TQuillmarConnection::QueueFrames(std::span<const std::string_view> Frames) {
+  detail::TFrameLink* link = FrameLink();
+  if (link == nullptr || !link->Pipelined()) return 0;
+  try {
+    return link->Pipeline().EnqueueMany(Frames);
+  } catch (...) {
+    return 0;
+  }
+}
+
 }  // namespace quillmar

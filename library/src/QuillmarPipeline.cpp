@@ -111,6 +111,20 @@ TPipeline::TQueued TPipeline::Enqueue(std::string_view Frame, std::int32_t MsgTy
   return TQueued::Queued;
 }
 
+std::size_t TPipeline::EnqueueMany(std::span<const std::string_view> Frames) {
+  if (Frames.empty()) return 0;
+  std::unique_lock lock(FLock);
+  if (!FRunning || FStop || std::exchange(FRefused, false)) return 0;
+  if (FUnreachableUntil != TClock::time_point{} && TClock::now() < FUnreachableUntil) return 0;
+  if (FQueued >= FSettings.MaxQueued && Drop(lock)) return 1;
+  const std::size_t take = std::min(Frames.size(), FSettings.MaxQueued - FQueued);
+  for (const std::string_view frame : Frames.first(take)) FFilling.Append(frame);
+  FQueued += take;
+  lock.unlock();
+  FWork.notify_one();
+  return take;
+}
+
 // The queue is full: true when the frame is dropped (counted), false when
 // room was made while waiting.
 bool TPipeline::Drop(std::unique_lock<std::mutex>& Lock) {

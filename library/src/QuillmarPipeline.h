@@ -26,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +63,13 @@ class TPipeline {
   // Queues Frame. Refused: an earlier frame was answered 0, or no link
   // could be had just now; the frame was not queued.
   TQueued Enqueue(std::string_view Frame, std::int32_t MsgType, std::string_view DispatchID);
+  // Queues message frames (no registrations) under one lock, so the writer
+  // finds them together: as Enqueue would one by one, but a full queue is
+  // waited on (or dropped into) for the first frame only, and then only as
+  // many as there is room for are taken. Returns how many were taken
+  // (queued, or dropped and counted as Enqueue drops); 0 where Enqueue
+  // would not have queued the first.
+  std::size_t EnqueueMany(std::span<const std::string_view> Frames);
 
   bool Flush(TDeadline Deadline);
   bool Stalled() const noexcept { return FStalled.load(); }

@@ -10,6 +10,7 @@ namespace quillmar::dispatcher {
 namespace {
 
 constexpr std::string_view kOurs = "0A1B2C3D-0000-4000-8000-00000000FFFF";
+constexpr std::string_view kEarlier = "frames made before";
 
 TQuillmarMessage Sample(std::string_view Text, std::string_view Details) {
   TQuillmarMessage msg;
@@ -51,8 +52,11 @@ TEST(ForwardFrameTest, LoggerPacketsChangeOnlyTheirDispatchID) {
     SCOPED_TRACE(c.Name);
     const TQuillmarMessage msg = Sample(c.Text, c.Details);
     const std::string packet = msg.AsTransportPacket();
-    std::string frame;
-    ASSERT_TRUE(BuildForwardFrame(packet, kOurs, frame));
+    // Frames are appended one after another into one buffer.
+    std::string frames(kEarlier);
+    ASSERT_TRUE(BuildForwardFrame(packet, kOurs, frames));
+    ASSERT_TRUE(frames.starts_with(kEarlier));
+    const std::string_view frame = std::string_view(frames).substr(kEarlier.size());
 
     std::string expected = packet;
     expected.replace(expected.find(msg.DispatchID()), msg.DispatchID().size(), kOurs);
@@ -88,8 +92,9 @@ TEST(ForwardFrameTest, PacketsTheFastWayCannotCarryAreLeftToEncode) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
-    std::string frame;
+    std::string frame(kEarlier);
     EXPECT_FALSE(BuildForwardFrame(c.Packet, c.DispatchID, frame));
+    EXPECT_EQ(frame, kEarlier);
   }
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <quillmar/QuillmarProtocol.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TcpForwarder.h"
@@ -93,6 +95,43 @@ TEST(TcpForwarderTest, MessagesDaysLaterGetTheNewDispatchIDTheConnectionRegister
   EXPECT_EQ(frames[4].Message.DispatchID(), frames[3].Message.DispatchID());
   EXPECT_EQ(frames[5].Packet, Renamed(LoggerPacket("days later again", 738005),
                                       frames[3].Message.DispatchID()));
+}
+
+// The outlet gathers a trickle for a moment and sends bursts in runs as
+// long as its window: whichever way the messages came, and however soon the
+// outlet closes after the last, each arrives once and in order.
+TEST(TcpForwarderTest, TricklesAndBurstsArriveOnceInOrderWhenTheOutletCloses) {
+  struct Case {
+    const char* Name;
+    int Count;
+    std::size_t Capacity;  // the window is half of it
+    std::chrono::microseconds Pause;  // between two messages
+  };
+  const Case kCases[] = {
+      {"trickle, closed while gathering", 40, 1000, std::chrono::microseconds(300)},
+      {"burst beyond a batch and the window", 600, 700, std::chrono::microseconds(0)},
+      {"burst of one batch, twice the window", 250, 300, std::chrono::microseconds(0)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    test::FakeDispatcher fake(test::FakeDispatcher::Tcp);
+    {
+      TTcpForwarder outlet({"127.0.0.1", fake.Port(), "File[Path=/tmp/forwarded.jsonl]", false},
+                           c.Capacity, nullptr);
+      for (int i = 0; i < c.Count; ++i) {
+        const std::string packet = LoggerPacket("m" + std::to_string(i), 738000);
+        TQuillmarMessage msg;
+        msg.SetAsTransportPacket(packet);
+        outlet.Deliver(msg, packet);
+        if (c.Pause.count() > 0) std::this_thread::sleep_for(c.Pause);
+      }
+    }
+    std::vector<std::string> texts;
+    for (const auto& m : fake.Messages())
+      if (m.MsgType() != qmmRegisterDestination) texts.push_back(m.MsgText());
+    ASSERT_EQ(texts.size(), static_cast<std::size_t>(c.Count));
+    for (int i = 0; i < c.Count; ++i) EXPECT_EQ(texts[i], "m" + std::to_string(i));
+  }
 }
 
 }  // namespace

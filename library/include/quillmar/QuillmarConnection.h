@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +137,12 @@ class TQuillmarConnection : public TObject {
   // here. Returns 1 when queued, 0 when not: not pipelined, an earlier frame
   // refused, or no link to be had just now.
   std::int32_t QueueFrame(std::string_view Frame);
+  // The same for several frames under one lock of the queue, so the writer
+  // sends them together. A full queue takes only as many as it has room
+  // for. Returns how many of the first frames were taken (a frame the full
+  // queue dropped counts as taken, as DroppedMessages counts it); 0 as
+  // QueueFrame's 0.
+  std::size_t QueueFrames(std::span<const std::string_view> Frames);
 
   // The day used for the DispatchID day rule; tests replace it.
   using TTodayFunc = TCallback<TDateTime()>;
