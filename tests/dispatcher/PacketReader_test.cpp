@@ -5,6 +5,7 @@
 #include <quillmar/rtl/Exceptions.h>
 
 #include <string>
+#include <vector>
 
 #include "PacketReader.h"
 #include "TextFormat.h"
@@ -52,27 +53,76 @@ const Case kCases[] = {
     {"ColourTooBig", "<BOM>CategoryColor=4294967296<EOM>"},
 };
 
+// Reads Packet with Reader and checks it against a message's reading.
+void ExpectReadAsAMessage(TPacketReader& reader, const std::string& packet) {
+  TQuillmarMessage expected;
+  bool parses = true;
+  try {
+    expected.SetAsTransportPacket(packet);
+  } catch (const EConvertError&) {
+    parses = false;
+  }
+  TMessageFields fields;
+  ASSERT_EQ(reader.Read(packet, fields), parses);
+  if (!parses) return;
+  TQuillmarMessage read;
+  read.SetMsgText("left over from an earlier message");
+  CopyFields(fields, read);
+  EXPECT_EQ(read, expected);
+  std::string line;
+  AppendJsonLine(line, fields);
+  EXPECT_EQ(line, FormatJsonLine(expected));
+}
+
 TEST(PacketReaderTest, ReadsAsAMessageDoes) {
   TPacketReader reader;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
-    TQuillmarMessage expected;
-    bool parses = true;
-    try {
-      expected.SetAsTransportPacket(c.Packet);
-    } catch (const EConvertError&) {
-      parses = false;
+    ExpectReadAsAMessage(reader, c.Packet);
+  }
+}
+
+// The reader takes a tail it read in the packet before as it was: packets
+// that end alike but must be read differently.
+struct SequenceCase {
+  const char* Name;
+  std::vector<std::string> Packets;
+};
+
+const std::string kTail = "|ProcessID=42|ThreadName=main|AppName=shop|Category=Orders<EOM>";
+const std::string kLong(5000, 'x');
+
+const SequenceCase kSequences[] = {
+    {"SameAgain", {"<BOM>MsgText=a" + kTail, "<BOM>MsgText=a" + kTail, "<BOM>MsgText=a" + kTail}},
+    {"NewTextSameTail", {"<BOM>MsgText=a" + kTail, "<BOM>\"MsgText=b c\"" + kTail}},
+    {"TailIsAWholePacket", {"<BOM>MsgText=a" + kTail, "<BOM>" + kTail.substr(1)}},
+    {"QuoteRunsOverTheTail", {"<BOM>MsgText=a" + kTail, "<BOM>\"MsgText=a" + kTail}},
+    {"SameTextNotAtAnItem", {"<BOM>MsgText=a|AppName=b<EOM>", "<BOM>MsgText=a|xAppName=b<EOM>",
+                             "<BOM>MsgText=aAppName=b<EOM>"}},
+    {"BlankBeforeTheTail", {"<BOM>MsgText=a" + kTail, "<BOM>MsgText=a " + kTail}},
+    {"DoubledQuotesInTheTail",
+     {"<BOM>MsgText=a|\"AppName=say \"\"hi\"\"\"|Category=c<EOM>",
+      "<BOM>\"AppName=x\"\"y\"|MsgText=b|\"AppName=say \"\"hi\"\"\"|Category=c<EOM>",
+      "<BOM>MsgText=c|\"AppName=say \"\"hi\"\"\"|Category=c<EOM>"}},
+    {"HeadOverridesNothingTheTailSets",
+     {"<BOM>MsgType=38|AppName=a" + kTail, "<BOM>MsgType=4|MsgContent=44" + kTail}},
+    {"TailOverridesTheHead", {"<BOM>AppName=first" + kTail, "<BOM>AppName=second" + kTail}},
+    {"RefusedBetween",
+     {"<BOM>MsgText=a" + kTail, "<BOM>MsgType=x" + kTail, "<BOM>MsgText=a" + kTail}},
+    {"NumbersInTheTail", {"<BOM>MsgText=a|MsgType=38|TimeStamp=739000.5<EOM>",
+                          "<BOM>MsgText=b|MsgType=38|TimeStamp=739000.5<EOM>"}},
+    {"LongPacketsAreNotKept",
+     {"<BOM>MsgText=" + kLong + kTail, "<BOM>MsgText=" + kLong + kTail, "<BOM>MsgText=a" + kTail}},
+};
+
+TEST(PacketReaderTest, ReadsPacketsThatEndAlikeAsAMessageDoes) {
+  for (const SequenceCase& c : kSequences) {
+    SCOPED_TRACE(c.Name);
+    TPacketReader reader;
+    for (std::size_t i = 0; i < c.Packets.size(); ++i) {
+      SCOPED_TRACE(i);
+      ExpectReadAsAMessage(reader, c.Packets[i]);
     }
-    TMessageFields fields;
-    ASSERT_EQ(reader.Read(c.Packet, fields), parses);
-    if (!parses) continue;
-    TQuillmarMessage read;
-    read.SetMsgText("left over from an earlier message");
-    CopyFields(fields, read);
-    EXPECT_EQ(read, expected);
-    std::string line;
-    AppendJsonLine(line, fields);
-    EXPECT_EQ(line, FormatJsonLine(expected));
   }
 }
 
