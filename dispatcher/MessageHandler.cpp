@@ -161,7 +161,7 @@ bool TMessageHandler::DeliverLine(const TMessageFields& Fields) {
     return false;
   }
   FJsonLine.clear();
-  AppendJsonLine(FJsonLine, Fields);
+  FJsonWriter.Append(FJsonLine, Fields);
   for (const auto& outlet : outlets) outlet->DeliverLine(FJsonLine);
   return true;
 }
