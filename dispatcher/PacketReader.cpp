@@ -174,6 +174,15 @@ void Set(TField field, std::string_view value, std::int64_t number, TMessageFiel
   }
 }
 
+// How many bytes at the starts of a and b are the same.
+std::size_t SameHead(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t same = 0;
+  while (same + 8 <= n && LoadWord(a.data() + same) == LoadWord(b.data() + same)) same += 8;
+  while (same < n && a[same] == b[same]) ++same;
+  return same;
+}
+
 // How many bytes at the ends of a and b are the same.
 std::size_t SameTail(std::string_view a, std::string_view b) noexcept {
   const std::size_t n = std::min(a.size(), b.size());
@@ -197,18 +206,41 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
   if (!IsFramed(Packet)) return false;
   Fields = TMessageFields{};
   const std::string_view body = Packet.substr(5, Packet.size() - 10);
-  // Reading from an item's start depends on the text from there on alone:
-  // where that text is the last packet's, so are its items.
   const std::size_t same = SameTail(body, FLast);
-  std::size_t known = FReplayable;
-  while (known < FItems.size() && FItems[known].Start > same) ++known;
+  if (same == body.size() && same == FLast.size() && FReplayable == 0) {
+    for (const TItem& it : FItems) {
+      Set(static_cast<TField>(it.Field), body.substr(body.size() - it.Value, it.Size), it.Number,
+          Fields);
+    }
+    return true;
+  }
   FNext.clear();
+  // Reading from an item's start depends on the text from there on alone:
+  // where that text is the last packet's, so are its items. At the front,
+  // an item is the same when the text up to the next item's first byte is.
+  const std::size_t head = SameHead(body, FLast);
+  std::size_t at = 0;  // where reading goes on
+  std::size_t known = 0;
+  for (; known + 1 < FItems.size() && !FItems[known].InReader; ++known) {
+    const std::size_t next = FLast.size() - FItems[known + 1].Start;
+    if (next >= head) break;
+    TItem it = FItems[known];
+    it.Start = body.size() - (FLast.size() - it.Start);
+    if (it.Field < fMsgType) it.Value = body.size() - (FLast.size() - it.Value);
+    Set(static_cast<TField>(it.Field), body.substr(body.size() - it.Value, it.Size), it.Number,
+        Fields);
+    FNext.push_back(it);
+    at = next;
+  }
+  known = std::max(known, FReplayable);
+  while (known < FItems.size() && FItems[known].Start > same) ++known;
   std::size_t replayable = 0;
-  TPacketItems items(body, FScratch);
+  const std::string_view rest = body.substr(at);
+  TPacketItems items(rest, FScratch);
   std::string_view item;
   bool unquoted = false;
   for (;;) {
-    const std::size_t start = body.size() - items.Position();
+    const std::size_t start = rest.size() - items.Position();
     while (known < FItems.size() && FItems[known].Start > start) ++known;
     if (known < FItems.size() && FItems[known].Start == start) {
       for (std::size_t i = known; i < FItems.size(); ++i) {
@@ -238,18 +270,17 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
     const bool inBody = !unquoted && field < fMsgType;
     const std::size_t valueAt =
         inBody ? body.size() - static_cast<std::size_t>(value.data() - body.data()) : 0;
-    FNext.push_back({start, valueAt, inBody ? value.size() : 0, number, field});
+    FNext.push_back({start, valueAt, inBody ? value.size() : 0, number, field, unquoted});
   }
   if (body.size() > kKeptBody) {
     FLast.clear();
     FItems.clear();
-  } else if (!FNext.empty() || known != 0) {
-    // Else nothing new was read: the same packet again.
-    FNext.insert(FNext.end(), FItems.begin() + static_cast<std::ptrdiff_t>(known), FItems.end());
-    FItems.swap(FNext);
-    FReplayable = replayable;
-    if (same != body.size() || same != FLast.size()) FLast.assign(body);
+    return true;
   }
+  FNext.insert(FNext.end(), FItems.begin() + static_cast<std::ptrdiff_t>(known), FItems.end());
+  FItems.swap(FNext);
+  FReplayable = replayable;
+  FLast.assign(body);
   return true;
 }
 

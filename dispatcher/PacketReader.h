@@ -8,9 +8,10 @@
 // the reader. A packet with a number that does not parse is refused whole.
 //
 // A sender's packets mostly end alike (process, thread, application,
-// category): the reader keeps the last small packet it read whole and, where
-// a packet's tail is the same text from an item on, takes that tail's items
-// as they were found last time instead of reading them again.
+// category) and often start alike (type, DispatchID): the reader keeps the
+// last small packet it read whole and takes the items of a packet's head
+// and tail that are the same text as they were found last time instead of
+// reading them again.
 #pragma once
 
 #include <array>
@@ -38,6 +39,7 @@ class TPacketReader {
     std::size_t Size;   // of its value
     std::int64_t Number;  // read from it
     std::uint8_t Field;
+    bool InReader;  // its value had doubled quotes: it is not in the packet
   };
 
   static constexpr std::size_t kTextFields = 8;
