@@ -11,6 +11,8 @@ namespace {
 // about half the time.
 constexpr int kLevel = 1;
 
+constexpr std::size_t kKeptRoom = 1u << 20;
+
 }  // namespace
 
 void TGzipWriter::TFree::operator()(libdeflate_compressor* Compressor) const noexcept {
@@ -20,15 +22,18 @@ void TGzipWriter::TFree::operator()(libdeflate_compressor* Compressor) const noe
 TGzipWriter::TGzipWriter() = default;
 TGzipWriter::~TGzipWriter() = default;
 
-bool TGzipWriter::Append(std::string_view Data, std::string& Out) {
+std::string_view TGzipWriter::Compress(std::string_view Data) {
   if (!FCompressor) FCompressor.reset(libdeflate_alloc_compressor(kLevel));
-  if (!FCompressor) return false;
-  const std::size_t start = Out.size();
-  Out.resize(start + libdeflate_gzip_compress_bound(FCompressor.get(), Data.size()));
+  if (!FCompressor) return {};
+  const std::size_t bound = libdeflate_gzip_compress_bound(FCompressor.get(), Data.size());
+  if (FMember.size() < bound) {
+    FMember.resize(bound);
+  } else if (FMember.size() > kKeptRoom && bound <= kKeptRoom) {
+    std::string(bound, '\0').swap(FMember);  // one huge batch must not keep its room for good
+  }
   const std::size_t size = libdeflate_gzip_compress(FCompressor.get(), Data.data(), Data.size(),
-                                                    Out.data() + start, Out.size() - start);
-  Out.resize(start + size);
-  return size > 0;
+                                                    FMember.data(), FMember.size());
+  return std::string_view(FMember.data(), size);
 }
 
 }  // namespace quillmar::dispatcher

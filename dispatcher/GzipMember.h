@@ -23,15 +23,17 @@ class TGzipWriter {
   TGzipWriter(const TGzipWriter&) = delete;
   TGzipWriter& operator=(const TGzipWriter&) = delete;
 
-  // Data deflated into one gzip member, appended to Out. False when no
-  // compressor could be had.
-  bool Append(std::string_view Data, std::string& Out);
+  // Data deflated into one gzip member, held by the writer until the next
+  // call; empty when no compressor could be had.
+  std::string_view Compress(std::string_view Data);
 
  private:
   struct TFree {
     void operator()(libdeflate_compressor* Compressor) const noexcept;
   };
   std::unique_ptr<libdeflate_compressor, TFree> FCompressor;
+  // Kept at its size: making room afresh zeroes it, on every flush.
+  std::string FMember;
 };
 
 }  // namespace quillmar::dispatcher
