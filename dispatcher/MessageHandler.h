@@ -106,6 +106,10 @@ class TMessageHandler : public TFrameSink {
     }
   };
   std::unordered_map<std::string, TRegistration, TNameHash, std::equal_to<>> FRoutes;
+  // What DeliverLine found last, until FRoutes changes: a busy sender's
+  // DispatchID is hashed once, not for every message.
+  std::string FLineID;
+  const TRegistration* FLineRoute = nullptr;
   TFrameWorker FWorker;
 };
 

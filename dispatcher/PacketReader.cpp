@@ -200,6 +200,19 @@ std::size_t SameTail(std::string_view a, std::string_view b) noexcept {
   return same;
 }
 
+// Fields whose texts look into From, looking into To at the same places.
+TMessageFields Rebased(const TMessageFields& fields, std::string_view from,
+                       std::string_view to) noexcept {
+  TMessageFields rebased = fields;
+  for (const auto member : kTextMembers) {
+    const std::string_view text = fields.*member;
+    rebased.*member =
+        text.empty() ? std::string_view{}
+                     : std::string_view(to.data() + (text.data() - from.data()), text.size());
+  }
+  return rebased;
+}
+
 }  // namespace
 
 bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
@@ -208,10 +221,18 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
   const std::string_view body = Packet.substr(5, Packet.size() - 10);
   const std::size_t same = SameTail(body, FLast);
   if (same == body.size() && same == FLast.size() && FReplayable == 0) {
+    // The same packet again, as a busy sender's often is: its fields as
+    // they were, once they have been kept.
+    if (FLastFieldsKept) {
+      Fields = Rebased(FLastFields, FLast, body);
+      return true;
+    }
     for (const TItem& it : FItems) {
       Set(static_cast<TField>(it.Field), body.substr(body.size() - it.Value, it.Size), it.Number,
           Fields);
     }
+    FLastFields = Rebased(Fields, body, FLast);
+    FLastFieldsKept = true;
     return true;
   }
   FNext.clear();
@@ -281,6 +302,7 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
   FItems.swap(FNext);
   FReplayable = replayable;
   FLast.assign(body);
+  FLastFieldsKept = false;
   return true;
 }
 
