@@ -219,8 +219,7 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
   if (!IsFramed(Packet)) return false;
   Fields = TMessageFields{};
   const std::string_view body = Packet.substr(5, Packet.size() - 10);
-  const std::size_t same = SameTail(body, FLast);
-  if (same == body.size() && same == FLast.size() && FReplayable == 0) {
+  if (body == FLast && FReplayable == 0) {
     // The same packet again, as a busy sender's often is: its fields as
     // they were, once they have been kept.
     if (FLastFieldsKept) {
@@ -235,6 +234,7 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
     FLastFieldsKept = true;
     return true;
   }
+  const std::size_t same = SameTail(body, FLast);
   FNext.clear();
   // Reading from an item's start depends on the text from there on alone:
   // where that text is the last packet's, so are its items. At the front,
@@ -293,16 +293,17 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
         inBody ? body.size() - static_cast<std::size_t>(value.data() - body.data()) : 0;
     FNext.push_back({start, valueAt, inBody ? value.size() : 0, number, field, unquoted});
   }
+  FLastFieldsKept = false;
   if (body.size() > kKeptBody) {
     FLast.clear();
     FItems.clear();
+    FReplayable = 0;
     return true;
   }
   FNext.insert(FNext.end(), FItems.begin() + static_cast<std::ptrdiff_t>(known), FItems.end());
   FItems.swap(FNext);
   FReplayable = replayable;
   FLast.assign(body);
-  FLastFieldsKept = false;
   return true;
 }
 

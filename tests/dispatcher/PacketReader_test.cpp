@@ -130,6 +130,9 @@ const SequenceCase kSequences[] = {
                             "<BOM>MsgText=a|AppName=b<EOM>", "<BOM>MsgText=a|AppName=bcdefgh<EOM>"}},
     {"LongPacketsAreNotKept",
      {"<BOM>MsgText=" + kLong + kTail, "<BOM>MsgText=" + kLong + kTail, "<BOM>MsgText=a" + kTail}},
+    {"EmptyAfterALongPacket", {"<BOM>MsgText=a<EOM>", "<BOM>MsgText=a<EOM>",
+                               "<BOM>MsgText=a<EOM>", "<BOM>MsgText=" + kLong + "<EOM>",
+                               "<BOM><EOM>", "<BOM><EOM>"}},
 };
 
 TEST(PacketReaderTest, ReadsPacketsThatEndAlikeAsAMessageDoes) {
