@@ -5,6 +5,7 @@
 #include "ConsoleColors.h"
 #include "WordScan.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -149,11 +150,20 @@ class TTextOut {
   void PutNumber(T value) noexcept {
     FAt = std::to_chars(FAt, FAt + 20, value).ptr;
   }
+  // Values below 10000 (all but a few) without the general conversion:
+  // every message filed has seven.
   void PutPadded(int value, int width) noexcept {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
-    for (auto n = end - digits; n < width; ++n) Put('0');
-    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    if (value < 0 || value >= 10000 || width > 4) {
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+      for (auto n = end - digits; n < width; ++n) Put('0');
+      Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      return;
+    }
+    const char digits[4] = {static_cast<char>('0' + value / 1000), static_cast<char>('0' + value / 100 % 10),
+                            static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    const int n = std::max(width, value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1);
+    Put(std::string_view(digits + 4 - n, static_cast<std::size_t>(n)));
   }
   void PutTimeOfDay(std::int32_t ms) noexcept {
     PutPadded(ms / 3600000, 2);
@@ -164,21 +174,27 @@ class TTextOut {
     Put('.');
     PutPadded(ms % 1000, 3);
   }
-  // "yyyy-mm-ddThh:nn:ss.zzz"; false, with nothing written, for a stamp out
-  // of range (checked first: every message filed passes here).
-  bool PutIsoTimeStamp(const TTimeStamp& stamp) {
+  static bool DateInRange(std::int32_t date) noexcept {
     constexpr std::int32_t kLastDay = 3652059;  // 9999-12-31
-    if (stamp.Date < 1 || stamp.Date > kLastDay || stamp.Time < 0 || stamp.Time >= 86400000) {
-      return false;
-    }
+    return date >= 1 && date <= kLastDay;
+  }
+  static bool TimeInRange(std::int32_t time) noexcept { return time >= 0 && time < 86400000; }
+  // "yyyy-mm-ddT" of a date in range.
+  void PutDayOf(std::int32_t date) noexcept {
     int year = 0, month = 0, day = 0;
-    CivilDate(stamp.Date, year, month, day);
+    CivilDate(date, year, month, day);
     PutPadded(year, 4);
     Put('-');
     PutPadded(month, 2);
     Put('-');
     PutPadded(day, 2);
     Put('T');
+  }
+  // "yyyy-mm-ddThh:nn:ss.zzz"; false, with nothing written, for a stamp out
+  // of range (checked first: every message filed passes here).
+  bool PutIsoTimeStamp(const TTimeStamp& stamp) {
+    if (!DateInRange(stamp.Date) || !TimeInRange(stamp.Time)) return false;
+    PutDayOf(stamp.Date);
     PutTimeOfDay(stamp.Time);
     return true;
   }
@@ -517,17 +533,40 @@ void AppendJsonLine(std::string& Out, const TMessageFields& Msg) {
   AppendTail(Out, Msg);
 }
 
+// AppendTime's stretch, with what comes of the date kept while it is the same.
+void TJsonLineWriter::MakeTime(const TTimeStamp& Stamp, bool SameDate) {
+  if (!SameDate) {
+    FDate.clear();
+    AppendBounded(FDate, Fixed(kTimeParts, 1), [&](TTextOut& out) {
+      out.Put(kTimeParts[0]);
+      out.PutNumber(Stamp.Date);
+      out.Put(kTimeParts[1]);
+    });
+    FDay.clear();
+    if (TTextOut::DateInRange(Stamp.Date)) {
+      AppendBounded(FDay, kTimeParts[3].size(), [&](TTextOut& out) { out.PutDayOf(Stamp.Date); });
+    }
+  }
+  FTime.assign(FDate);
+  AppendBounded(FTime, Fixed(kTimeParts, 1), [&](TTextOut& out) {
+    out.PutNumber(Stamp.Time);
+    out.Put(kTimeParts[2]);
+    if (FDay.empty() || !TTextOut::TimeInRange(Stamp.Time)) return out.Put("null");
+    out.Put('"');
+    out.Put(FDay);
+    out.PutTimeOfDay(Stamp.Time);
+    out.Put('"');
+  });
+}
+
 void TJsonLineWriter::Append(std::string& Out, const TMessageFields& Msg) {
   bool same = FValid && Msg.MsgType == FKey.MsgType && Msg.MsgContent == FKey.MsgContent;
   if (!Keep(FDispatchID, Msg.DispatchID, same)) {
     FHead.clear();
     AppendHead(FHead, Msg);
   }
-  if (!FValid || Msg.TimeStamp.Date != FKey.TimeStamp.Date ||
-      Msg.TimeStamp.Time != FKey.TimeStamp.Time) {
-    FTime.clear();
-    AppendTime(FTime, Msg.TimeStamp);
-  }
+  const bool sameDate = FValid && Msg.TimeStamp.Date == FKey.TimeStamp.Date;
+  if (!sameDate || Msg.TimeStamp.Time != FKey.TimeStamp.Time) MakeTime(Msg.TimeStamp, sameDate);
   same = FValid && Msg.ProcessID == FKey.ProcessID && Msg.CategoryColor == FKey.CategoryColor &&
          Msg.CategoryFontColor == FKey.CategoryFontColor;
   // Every text compared, so that each is kept for the next line.

@@ -57,6 +57,9 @@ class TJsonLineWriter {
   TMessageFields FKey;  // its texts are not kept: the strings below are
   std::string FDispatchID, FThreadName, FAppName, FComputerName, FTypeName, FCategory;
   std::string FHead, FTime, FTail;
+  std::string FDate, FDay;  // the time stretch's start, the local time's date
+
+  void MakeTime(const TTimeStamp& Stamp, bool SameDate);
 };
 
 // Text as a terminal may show it: control characters as \xNN escapes,
