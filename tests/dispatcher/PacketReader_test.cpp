@@ -2,13 +2,13 @@
 // fields, the same JSON line, and a refusal exactly where the message raises.
 #include <gtest/gtest.h>
 
-#include <quillmar/rtl/Exceptions.h>
-
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "PacketReader.h"
 #include "TextFormat.h"
+#include "support/PacketAsMessage.h"
 
 namespace quillmar::dispatcher {
 namespace {
@@ -55,23 +55,17 @@ const Case kCases[] = {
 
 // Reads Packet with Reader and checks it against a message's reading.
 void ExpectReadAsAMessage(TPacketReader& reader, const std::string& packet) {
-  TQuillmarMessage expected;
-  bool parses = true;
-  try {
-    expected.SetAsTransportPacket(packet);
-  } catch (const EConvertError&) {
-    parses = false;
-  }
+  const std::optional<TQuillmarMessage> expected = test::MessageOfPacket(packet);
   TMessageFields fields;
-  ASSERT_EQ(reader.Read(packet, fields), parses);
-  if (!parses) return;
+  ASSERT_EQ(reader.Read(packet, fields), expected.has_value());
+  if (!expected) return;
   TQuillmarMessage read;
   read.SetMsgText("left over from an earlier message");
   CopyFields(fields, read);
-  EXPECT_EQ(read, expected);
+  EXPECT_EQ(read, *expected);
   std::string line;
   AppendJsonLine(line, fields);
-  EXPECT_EQ(line, FormatJsonLine(expected));
+  EXPECT_EQ(line, FormatJsonLine(*expected));
 }
 
 TEST(PacketReaderTest, ReadsAsAMessageDoes) {

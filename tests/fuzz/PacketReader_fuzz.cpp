@@ -4,16 +4,17 @@
 // a tail of it and the input again, so that what it keeps of the packet
 // before is tried on packets that end alike.
 #include <quillmar/QuillmarMessage.h>
-#include <quillmar/rtl/Exceptions.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "FuzzCheck.h"
 #include "PacketReader.h"
 #include "TextFormat.h"
+#include "support/PacketAsMessage.h"
 
 namespace {
 
@@ -21,22 +22,16 @@ using namespace quillmar;
 
 void ReadAsAMessage(dispatcher::TPacketReader& reader, const std::string& packet) {
   using quillmar::fuzz::Check;
-  TQuillmarMessage expected;
-  bool parses = true;
-  try {
-    expected.SetAsTransportPacket(packet);
-  } catch (const EConvertError&) {
-    parses = false;
-  }
+  const std::optional<TQuillmarMessage> expected = test::MessageOfPacket(packet);
   dispatcher::TMessageFields fields;
-  Check(reader.Read(packet, fields) == parses);
-  if (!parses) return;
+  Check(reader.Read(packet, fields) == expected.has_value());
+  if (!expected) return;
   TQuillmarMessage read;
   dispatcher::CopyFields(fields, read);
-  Check(read == expected);
+  Check(read == *expected);
   std::string line;
   dispatcher::AppendJsonLine(line, fields);
-  Check(line == dispatcher::FormatJsonLine(expected));
+  Check(line == dispatcher::FormatJsonLine(*expected));
 }
 
 }  // namespace
