@@ -82,9 +82,9 @@ void TFileOutlet::Flush() {
   std::string error;
   bool ok = false;
   if (FSettings.Compressed) {
-    FScratch.clear();
-    ok = FGzip.Append(FBuffer, FScratch);
-    ok = ok ? WriteOut(FScratch, error) : (error = "cannot compress for " + FCurrentPath, false);
+    const std::string_view member = FGzip.Compress(FBuffer);
+    ok = !member.empty() ? WriteOut(member, error)
+                         : (error = "cannot compress for " + FCurrentPath, false);
   } else {
     ok = WriteOut(FBuffer, error);
   }
@@ -103,7 +103,6 @@ void TFileOutlet::Flush() {
   FBufferLines = 0;
   // One huge message must not keep its room for good.
   if (FBuffer.capacity() > kKeptCapacity) FBuffer = std::string();
-  if (FScratch.capacity() > kKeptCapacity) FScratch = std::string();
   if (ok && FSettings.Compressed && FSettings.MaxBytes > 0 && FFile.Size() >= FSettings.MaxBytes) {
     RotateBySize();
   }

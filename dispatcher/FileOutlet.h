@@ -90,7 +90,6 @@ class TFileOutlet : public TOutlet {
   std::string FBuffer;
   std::size_t FBufferLines = 0;
   TOutletClock::time_point FPendingSince{};
-  std::string FScratch;  // a compressed batch
   TGzipWriter FGzip;
   std::uint64_t FLost = 0;
   std::uint64_t FLostReported = 0;

@@ -1,34 +1,55 @@
 #include "GzipMember.h"
 
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
+
+#include <limits>
 
 namespace quillmar::dispatcher {
 
 namespace {
 
-// Log text compresses well even at the lowest level, and the loop does the
-// work: libdeflate's first level deflates it as small as zlib's third, in
-// about half the time.
+// The loop compresses: ISA-L's first level deflates log text about as small
+// as libdeflate's first (a few per cent more) in a third of the time.
 constexpr int kLevel = 1;
+constexpr std::size_t kLevelBufferSize = ISAL_DEF_LVL1_SMALL;
+
+constexpr std::size_t kKeptRoom = 1u << 20;
+
+// Deflate never needs more than stored blocks (5 bytes for each 64 KiB),
+// the gzip header and trailer and one block header.
+std::size_t MemberBound(std::size_t size) noexcept {
+  return size + (size / 65535 + 1) * 5 + 18 + ISAL_DEF_MAX_HDR_SIZE;
+}
 
 }  // namespace
-
-void TGzipWriter::TFree::operator()(libdeflate_compressor* Compressor) const noexcept {
-  libdeflate_free_compressor(Compressor);
-}
 
 TGzipWriter::TGzipWriter() = default;
 TGzipWriter::~TGzipWriter() = default;
 
-bool TGzipWriter::Append(std::string_view Data, std::string& Out) {
-  if (!FCompressor) FCompressor.reset(libdeflate_alloc_compressor(kLevel));
-  if (!FCompressor) return false;
-  const std::size_t start = Out.size();
-  Out.resize(start + libdeflate_gzip_compress_bound(FCompressor.get(), Data.size()));
-  const std::size_t size = libdeflate_gzip_compress(FCompressor.get(), Data.data(), Data.size(),
-                                                    Out.data() + start, Out.size() - start);
-  Out.resize(start + size);
-  return size > 0;
+std::string_view TGzipWriter::Compress(std::string_view Data) {
+  if (MemberBound(Data.size()) > std::numeric_limits<std::uint32_t>::max()) return {};
+  if (!FLevelBuffer) FLevelBuffer = std::make_unique<std::uint8_t[]>(kLevelBufferSize);
+  const std::size_t bound = MemberBound(Data.size());
+  if (FMember.size() < bound) {
+    FMember.resize(bound);
+  } else if (FMember.size() > kKeptRoom && bound <= kKeptRoom) {
+    std::string(bound, '\0').swap(FMember);  // one huge batch must not keep its room for good
+  }
+  isal_zstream stream;
+  isal_deflate_stateless_init(&stream);
+  stream.level = kLevel;
+  stream.level_buf = FLevelBuffer.get();
+  stream.level_buf_size = static_cast<std::uint32_t>(kLevelBufferSize);
+  stream.gzip_flag = IGZIP_GZIP;
+  stream.end_of_stream = 1;
+  stream.flush = NO_FLUSH;
+  // The library takes its input through a pointer to non-const.
+  stream.next_in = reinterpret_cast<std::uint8_t*>(const_cast<char*>(Data.data()));
+  stream.avail_in = static_cast<std::uint32_t>(Data.size());
+  stream.next_out = reinterpret_cast<std::uint8_t*>(FMember.data());
+  stream.avail_out = static_cast<std::uint32_t>(FMember.size());
+  if (isal_deflate_stateless(&stream) != COMP_OK) return {};
+  return std::string_view(FMember.data(), stream.total_out);
 }
 
 }  // namespace quillmar::dispatcher

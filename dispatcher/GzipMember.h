@@ -6,16 +6,14 @@
 // buffer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
-struct libdeflate_compressor;
-
 namespace quillmar::dispatcher {
 
-// Keeps its compressor from one member to the next: setting one up costs
-// more than deflating a small batch.
+// Keeps its working memory and output room from one member to the next.
 class TGzipWriter {
  public:
   TGzipWriter();
@@ -23,15 +21,14 @@ class TGzipWriter {
   TGzipWriter(const TGzipWriter&) = delete;
   TGzipWriter& operator=(const TGzipWriter&) = delete;
 
-  // Data deflated into one gzip member, appended to Out. False when no
-  // compressor could be had.
-  bool Append(std::string_view Data, std::string& Out);
+  // Data deflated into one gzip member, held by the writer until the next
+  // call; empty when Data is too big for one member.
+  std::string_view Compress(std::string_view Data);
 
  private:
-  struct TFree {
-    void operator()(libdeflate_compressor* Compressor) const noexcept;
-  };
-  std::unique_ptr<libdeflate_compressor, TFree> FCompressor;
+  std::unique_ptr<std::uint8_t[]> FLevelBuffer;
+  // Kept at its size: making room afresh zeroes it, on every flush.
+  std::string FMember;
 };
 
 }  // namespace quillmar::dispatcher

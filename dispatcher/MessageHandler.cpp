@@ -105,6 +105,7 @@ std::int32_t TMessageHandler::Register(const TQuillmarMessage& Msg, TLinkSession
   const bool ok = MakeRoute(Msg.MsgText(), Link.Peer, FPolicy, FOutlets, route, notes);
   for (const std::string& note : notes) Report(Describe(Msg, Link.Peer) + ": " + note);
   if (!ok) return 0;
+  FLineRoute = nullptr;
   FRoutes[id] = TRegistration{std::move(route), Link.Id};
   Link.Registered.insert(id);
   return 1;
@@ -113,12 +114,14 @@ std::int32_t TMessageHandler::Register(const TQuillmarMessage& Msg, TLinkSession
 // Only the link that registered may withdraw: no other sender can redirect
 // someone else's messages to the viewer.
 void TMessageHandler::Unregister(const TQuillmarMessage& Msg, TLinkSession& Link) {
+  FLineRoute = nullptr;
   const auto it = FRoutes.find(Msg.DispatchID());
   if (it != FRoutes.end() && it->second.Owner == Link.Id) FRoutes.erase(it);
   Link.Registered.erase(Msg.DispatchID());
 }
 
 void TMessageHandler::EndLink(TLinkSession& Link) {
+  FLineRoute = nullptr;
   for (const std::string& id : Link.Registered) {
     const auto it = FRoutes.find(id);
     // A newer link of the same sender may have registered it since.
@@ -152,16 +155,19 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
 // packet: what most of a busy sender's messages need.
 bool TMessageHandler::DeliverLine(const TMessageFields& Fields) {
   if (!FCollectors.empty()) return false;
-  const auto it = FRoutes.find(Fields.DispatchID);
-  if (it == FRoutes.end() || it->second.Route.Viewer || it->second.Route.Outlets.empty()) {
-    return false;
+  if (FLineRoute == nullptr || Fields.DispatchID != FLineID) {
+    const auto it = FRoutes.find(Fields.DispatchID);
+    if (it == FRoutes.end()) return false;
+    FLineID.assign(Fields.DispatchID);
+    FLineRoute = &it->second;
   }
-  const auto& outlets = it->second.Route.Outlets;
+  if (FLineRoute->Route.Viewer || FLineRoute->Route.Outlets.empty()) return false;
+  const auto& outlets = FLineRoute->Route.Outlets;
   if (!std::all_of(outlets.begin(), outlets.end(), [](const auto& o) { return o->TakesLineOnly(); })) {
     return false;
   }
   FJsonLine.clear();
-  AppendJsonLine(FJsonLine, Fields);
+  FJsonWriter.Append(FJsonLine, Fields);
   for (const auto& outlet : outlets) outlet->DeliverLine(FJsonLine);
   return true;
 }

@@ -17,6 +17,7 @@
 #include "LinkSession.h"
 #include "OutletTable.h"
 #include "Routes.h"
+#include "TextFormat.h"
 #include "ViewerBacklog.h"
 
 namespace quillmar::dispatcher {
@@ -92,6 +93,7 @@ class TMessageHandler : public TFrameSink {
   TFrameDecoder FDecoder;
   TDecodedFrame FFrame;  // reused for frames decoded on the loop
   std::string FJsonLine;  // reused for messages that only go to files
+  TJsonLineWriter FJsonWriter;
   std::string FViewerLine;  // reused for the console view's lines
   TOutletTable FOutlets;  // before the routes that hold its outlets
   std::vector<std::shared_ptr<TOutlet>> FCollectors;
@@ -104,6 +106,10 @@ class TMessageHandler : public TFrameSink {
     }
   };
   std::unordered_map<std::string, TRegistration, TNameHash, std::equal_to<>> FRoutes;
+  // What DeliverLine found last, until FRoutes changes: a busy sender's
+  // DispatchID is hashed once, not for every message.
+  std::string FLineID;
+  const TRegistration* FLineRoute = nullptr;
   TFrameWorker FWorker;
 };
 

@@ -2,7 +2,9 @@
 
 #include <quillmar/rtl/Convert.h>
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -19,10 +21,14 @@ bool IsFramed(std::string_view packet) noexcept {
 }
 
 // The text fields first, in the order of TPacketReader's copies.
-enum TField {
+enum TField : std::uint8_t {
   fDispatchID, fMsgText, fDetails, fThreadName, fAppName, fComputerName, fTypeName, fCategory,
-  fMsgType, fMsgContent, fProcessID, fCategoryColor, fCategoryFontColor, fNone
+  fMsgType, fMsgContent, fProcessID, fCategoryColor, fCategoryFontColor, fTimeStamp, fNone
 };
+
+// Bodies longer than this are not kept: copying them would cost more than
+// their items' reading saves.
+constexpr std::size_t kKeptBody = 4096;
 
 constexpr std::string_view kNames[] = {
     "DispatchID", "MsgText", "Details", "ThreadName", "AppName", "ComputerName", "TypeName",
@@ -124,40 +130,180 @@ void SetType(TMessageFields& f, std::int32_t code) noexcept {
   f.MsgType = qmmInfo;
 }
 
+// An item's value as a number (a time stamp's date in the high half); false
+// for a number that does not parse.
+bool ReadValue(TField field, std::string_view value, std::int64_t& number) noexcept {
+  std::int32_t n = 0;
+  std::uint32_t pid = 0;
+  switch (field) {
+    case fTimeStamp: {
+      const TTimeStamp stamp = ReadItemTimeStamp(value, IntOrZero);
+      number = static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                                             stamp.Date))
+                                         << 32 |
+                                         static_cast<std::uint32_t>(stamp.Time));
+      return true;
+    }
+    case fProcessID:
+      if (!ReadNumber(value, pid)) return false;
+      number = pid;
+      return true;
+    default:
+      if (field < fMsgType || field == fNone) return true;
+      if (!ReadNumber(value, n)) return false;
+      number = n;
+      return true;
+  }
+}
+
+// An item read into Fields.
+void Set(TField field, std::string_view value, std::int64_t number, TMessageFields& f) noexcept {
+  const auto n = static_cast<std::int32_t>(number);
+  switch (field) {
+    case fMsgType: SetType(f, n); break;
+    case fMsgContent: f.MsgContent = IsMessageContentCode(n) ? n : qmmText; break;
+    case fProcessID: f.ProcessID = static_cast<std::uint32_t>(number); break;
+    case fCategoryColor: f.CategoryColor = TColor(n); break;
+    case fCategoryFontColor: f.CategoryFontColor = TColor(n); break;
+    case fTimeStamp:
+      f.TimeStamp.Date = static_cast<std::int32_t>(number >> 32);
+      f.TimeStamp.Time = n;
+      break;
+    case fNone: break;
+    default: f.*kTextMembers[field] = value;
+  }
+}
+
+// How many bytes at the starts of a and b are the same.
+std::size_t SameHead(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t same = 0;
+  while (same + 8 <= n && LoadWord(a.data() + same) == LoadWord(b.data() + same)) same += 8;
+  while (same < n && a[same] == b[same]) ++same;
+  return same;
+}
+
+// How many bytes at the ends of a and b are the same.
+std::size_t SameTail(std::string_view a, std::string_view b) noexcept {
+  const std::size_t n = std::min(a.size(), b.size());
+  const char* aEnd = a.data() + a.size();
+  const char* bEnd = b.data() + b.size();
+  std::size_t same = 0;
+  while (same + 16 <= n &&
+         ((LoadWord(aEnd - same - 8) ^ LoadWord(bEnd - same - 8)) |
+          (LoadWord(aEnd - same - 16) ^ LoadWord(bEnd - same - 16))) == 0)
+    same += 16;
+  while (same + 8 <= n && LoadWord(aEnd - same - 8) == LoadWord(bEnd - same - 8)) same += 8;
+  while (same < n && aEnd[-1 - static_cast<std::ptrdiff_t>(same)] ==
+                         bEnd[-1 - static_cast<std::ptrdiff_t>(same)])
+    ++same;
+  return same;
+}
+
+// Fields whose texts look into From, looking into To at the same places.
+TMessageFields Rebased(const TMessageFields& fields, std::string_view from,
+                       std::string_view to) noexcept {
+  TMessageFields rebased = fields;
+  for (const auto member : kTextMembers) {
+    const std::string_view text = fields.*member;
+    rebased.*member =
+        text.empty() ? std::string_view{}
+                     : std::string_view(to.data() + (text.data() - from.data()), text.size());
+  }
+  return rebased;
+}
+
 }  // namespace
 
 bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
   if (!IsFramed(Packet)) return false;
   Fields = TMessageFields{};
-  TPacketItems items(Packet.substr(5, Packet.size() - 10), FScratch);
+  const std::string_view body = Packet.substr(5, Packet.size() - 10);
+  if (body == FLast && FReplayable == 0) {
+    // The same packet again, as a busy sender's often is: its fields as
+    // they were, once they have been kept.
+    if (FLastFieldsKept) {
+      Fields = Rebased(FLastFields, FLast, body);
+      return true;
+    }
+    for (const TItem& it : FItems) {
+      Set(static_cast<TField>(it.Field), body.substr(body.size() - it.Value, it.Size), it.Number,
+          Fields);
+    }
+    FLastFields = Rebased(Fields, body, FLast);
+    FLastFieldsKept = true;
+    return true;
+  }
+  const std::size_t same = SameTail(body, FLast);
+  FNext.clear();
+  // Reading from an item's start depends on the text from there on alone:
+  // where that text is the last packet's, so are its items. At the front,
+  // an item is the same when the text up to the next item's first byte is.
+  const std::size_t head = SameHead(body, FLast);
+  std::size_t at = 0;  // where reading goes on
+  std::size_t known = 0;
+  for (; known + 1 < FItems.size() && !FItems[known].InReader; ++known) {
+    const std::size_t next = FLast.size() - FItems[known + 1].Start;
+    if (next >= head) break;
+    TItem it = FItems[known];
+    it.Start = body.size() - (FLast.size() - it.Start);
+    if (it.Field < fMsgType) it.Value = body.size() - (FLast.size() - it.Value);
+    Set(static_cast<TField>(it.Field), body.substr(body.size() - it.Value, it.Size), it.Number,
+        Fields);
+    FNext.push_back(it);
+    at = next;
+  }
+  known = std::max(known, FReplayable);
+  while (known < FItems.size() && FItems[known].Start > same) ++known;
+  std::size_t replayable = 0;
+  const std::string_view rest = body.substr(at);
+  TPacketItems items(rest, FScratch);
   std::string_view item;
   bool unquoted = false;
-  while (items.Next(item, unquoted)) {
+  for (;;) {
+    const std::size_t start = rest.size() - items.Position();
+    while (known < FItems.size() && FItems[known].Start > start) ++known;
+    if (known < FItems.size() && FItems[known].Start == start) {
+      for (std::size_t i = known; i < FItems.size(); ++i) {
+        const TItem& it = FItems[i];
+        Set(static_cast<TField>(it.Field), body.substr(body.size() - it.Value, it.Size), it.Number,
+            Fields);
+      }
+      break;
+    }
+    if (!items.Next(item, unquoted)) break;
     const std::size_t eq = item.find('=');
-    if (eq == std::string_view::npos) continue;
-    const std::string_view name = item.substr(0, eq);
-    std::string_view value = item.substr(eq + 1);
-    if (name == "TimeStamp") {
-      Fields.TimeStamp = ReadItemTimeStamp(value, IntOrZero);
-      continue;
+    TField field = fNone;
+    std::string_view value;
+    if (eq != std::string_view::npos) {
+      const std::string_view name = item.substr(0, eq);
+      value = item.substr(eq + 1);
+      field = name == "TimeStamp" ? fTimeStamp : FieldNamed(name);
     }
-    const TField field = FieldNamed(name);
-    std::int32_t number = 0;
-    std::uint32_t pid = 0;
-    if (field < fMsgType) {
-      if (unquoted) value = FUnquoted[field].assign(value);
-      Fields.*kTextMembers[field] = value;
-    } else if (field == fProcessID) {
-      if (!ReadNumber(value, pid)) return false;
-      Fields.ProcessID = pid;
-    } else if (field != fNone) {
-      if (!ReadNumber(value, number)) return false;
-      if (field == fMsgType) SetType(Fields, number);
-      if (field == fMsgContent) Fields.MsgContent = IsMessageContentCode(number) ? number : qmmText;
-      if (field == fCategoryColor) Fields.CategoryColor = TColor(number);
-      if (field == fCategoryFontColor) Fields.CategoryFontColor = TColor(number);
+    if (unquoted) {
+      // Its value lives in the reader, not in the packet.
+      if (field < fMsgType) value = FUnquoted[field].assign(value);
+      replayable = FNext.size() + 1;
     }
+    std::int64_t number = 0;
+    if (!ReadValue(field, value, number)) return false;
+    Set(field, value, number, Fields);
+    const bool inBody = !unquoted && field < fMsgType;
+    const std::size_t valueAt =
+        inBody ? body.size() - static_cast<std::size_t>(value.data() - body.data()) : 0;
+    FNext.push_back({start, valueAt, inBody ? value.size() : 0, number, field, unquoted});
   }
+  FLastFieldsKept = false;
+  if (body.size() > kKeptBody) {
+    FLast.clear();
+    FItems.clear();
+    FReplayable = 0;
+    return true;
+  }
+  FNext.insert(FNext.end(), FItems.begin() + static_cast<std::ptrdiff_t>(known), FItems.end());
+  FItems.swap(FNext);
+  FReplayable = replayable;
+  FLast.assign(body);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include "ConsoleColors.h"
 #include "WordScan.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -149,11 +150,20 @@ class TTextOut {
   void PutNumber(T value) noexcept {
     FAt = std::to_chars(FAt, FAt + 20, value).ptr;
   }
+  // Values below 10000 (all but a few) without the general conversion:
+  // every message filed has seven.
   void PutPadded(int value, int width) noexcept {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
-    for (auto n = end - digits; n < width; ++n) Put('0');
-    Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    if (value < 0 || value >= 10000 || width > 4) {
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+      for (auto n = end - digits; n < width; ++n) Put('0');
+      Put(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      return;
+    }
+    const char digits[4] = {static_cast<char>('0' + value / 1000), static_cast<char>('0' + value / 100 % 10),
+                            static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+    const int n = std::max(width, value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1);
+    Put(std::string_view(digits + 4 - n, static_cast<std::size_t>(n)));
   }
   void PutTimeOfDay(std::int32_t ms) noexcept {
     PutPadded(ms / 3600000, 2);
@@ -164,21 +174,27 @@ class TTextOut {
     Put('.');
     PutPadded(ms % 1000, 3);
   }
-  // "yyyy-mm-ddThh:nn:ss.zzz"; false, with nothing written, for a stamp out
-  // of range (checked first: every message filed passes here).
-  bool PutIsoTimeStamp(const TTimeStamp& stamp) {
+  static bool DateInRange(std::int32_t date) noexcept {
     constexpr std::int32_t kLastDay = 3652059;  // 9999-12-31
-    if (stamp.Date < 1 || stamp.Date > kLastDay || stamp.Time < 0 || stamp.Time >= 86400000) {
-      return false;
-    }
+    return date >= 1 && date <= kLastDay;
+  }
+  static bool TimeInRange(std::int32_t time) noexcept { return time >= 0 && time < 86400000; }
+  // "yyyy-mm-ddT" of a date in range.
+  void PutDayOf(std::int32_t date) noexcept {
     int year = 0, month = 0, day = 0;
-    CivilDate(stamp.Date, year, month, day);
+    CivilDate(date, year, month, day);
     PutPadded(year, 4);
     Put('-');
     PutPadded(month, 2);
     Put('-');
     PutPadded(day, 2);
     Put('T');
+  }
+  // "yyyy-mm-ddThh:nn:ss.zzz"; false, with nothing written, for a stamp out
+  // of range (checked first: every message filed passes here).
+  bool PutIsoTimeStamp(const TTimeStamp& stamp) {
+    if (!DateInRange(stamp.Date) || !TimeInRange(stamp.Time)) return false;
+    PutDayOf(stamp.Date);
     PutTimeOfDay(stamp.Time);
     return true;
   }
@@ -409,65 +425,164 @@ void AppendJsonString(std::string& Out, std::string_view Text) {
 
 namespace {
 
-constexpr std::string_view kLineParts[] = {
-    "{\"MsgType\":",   ",\"MsgContent\":", ",\"DispatchID\":",   ",\"MsgText\":",
-    ",\"Details\":",   ",\"TimeStamp\":{\"Date\":", ",\"Time\":", "},\"LocalTime\":",
-    ",\"ProcessID\":", ",\"ThreadName\":", ",\"AppName\":",      ",\"ComputerName\":",
+constexpr std::size_t kNumberChars = 11;  // "-2147483648"
+
+// Sizes of the fixed parts of each of a line's stretches, with their numbers.
+template <std::size_t N>
+constexpr std::size_t Fixed(const std::string_view (&parts)[N], std::size_t numbers) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  return size + numbers * kNumberChars;
+}
+
+constexpr std::string_view kHeadParts[] = {"{\"MsgType\":", ",\"MsgContent\":", ",\"DispatchID\":"};
+constexpr std::string_view kTextParts[] = {",\"MsgText\":", ",\"Details\":"};
+constexpr std::string_view kTimeParts[] = {",\"TimeStamp\":{\"Date\":", ",\"Time\":",
+                                           "},\"LocalTime\":", "\"yyyy-mm-ddThh:nn:ss.zzz\""};
+constexpr std::string_view kTailParts[] = {
+    ",\"ProcessID\":", ",\"ThreadName\":", ",\"AppName\":",       ",\"ComputerName\":",
     ",\"TypeName\":",  ",\"Category\":",   ",\"CategoryColor\":", ",\"CategoryFontColor\":",
     "}\n"};
 
-// The names, seven numbers of at most 11 characters and the quoted local time.
-constexpr std::size_t kLineFixed = [] {
-  std::size_t size = 0;
-  for (const std::string_view part : kLineParts) size += part.size();
-  return size + 7 * 11 + 25;
-}();
+// Room for Bound bytes at the end of Out, written through a TTextOut and
+// cut to what was written.
+template <class Write>
+void AppendBounded(std::string& Out, std::size_t Bound, Write write) {
+  const std::size_t start = Out.size();
+  Out.resize(start + Bound);
+  TTextOut out(Out.data() + start);
+  write(out);
+  Out.resize(static_cast<std::size_t>(out.At() - Out.data()));
+}
+
+// The line's four stretches: what the sender names (type, destination),
+// the texts, the time and what the sender is (process, application...).
+void AppendHead(std::string& Out, const TMessageFields& Msg) {
+  AppendBounded(Out, Fixed(kHeadParts, 2) + JsonStringBound(Msg.DispatchID), [&](TTextOut& out) {
+    out.Put(kHeadParts[0]);
+    out.PutNumber(Msg.MsgType);
+    out.Put(kHeadParts[1]);
+    out.PutNumber(Msg.MsgContent);
+    out.Put(kHeadParts[2]);
+    out.PutJsonString(Msg.DispatchID);
+  });
+}
+
+void AppendTexts(std::string& Out, const TMessageFields& Msg) {
+  const std::size_t bound =
+      Fixed(kTextParts, 0) + JsonStringBound(Msg.MsgText) + JsonStringBound(Msg.Details);
+  AppendBounded(Out, bound, [&](TTextOut& out) {
+    out.Put(kTextParts[0]);
+    out.PutJsonString(Msg.MsgText);
+    out.Put(kTextParts[1]);
+    out.PutJsonString(Msg.Details);
+  });
+}
+
+void AppendTime(std::string& Out, const TTimeStamp& Stamp) {
+  AppendBounded(Out, Fixed(kTimeParts, 2), [&](TTextOut& out) {
+    out.Put(kTimeParts[0]);
+    out.PutNumber(Stamp.Date);
+    out.Put(kTimeParts[1]);
+    out.PutNumber(Stamp.Time);
+    out.Put(kTimeParts[2]);
+    out.Put('"');
+    if (out.PutIsoTimeStamp(Stamp)) {
+      out.Put('"');
+    } else {
+      out.Unput();  // the opening quote
+      out.Put("null");
+    }
+  });
+}
+
+void AppendTail(std::string& Out, const TMessageFields& Msg) {
+  const std::string_view texts[] = {Msg.ThreadName, Msg.AppName, Msg.ComputerName, Msg.TypeName,
+                                    Msg.Category};
+  std::size_t bound = Fixed(kTailParts, 3);
+  for (const std::string_view text : texts) bound += JsonStringBound(text);
+  AppendBounded(Out, bound, [&](TTextOut& out) {
+    const std::string_view* part = kTailParts;
+    out.Put(*part++);
+    out.PutNumber(Msg.ProcessID);
+    for (const std::string_view text : texts) {
+      out.Put(*part++);
+      out.PutJsonString(text);
+    }
+    out.Put(*part++);
+    out.PutNumber(static_cast<std::int32_t>(Msg.CategoryColor));
+    out.Put(*part++);
+    out.PutNumber(static_cast<std::int32_t>(Msg.CategoryFontColor));
+    out.Put(*part);
+  });
+}
+
+// Text kept as a key: equal to a field's text, not to its place.
+bool Keep(std::string& Kept, std::string_view Text, bool Same) {
+  if (Same && Kept == Text) return true;
+  Kept.assign(Text);
+  return false;
+}
 
 }  // namespace
 
 void AppendJsonLine(std::string& Out, const TMessageFields& Msg) {
-  const std::string_view texts[] = {Msg.DispatchID, Msg.MsgText,      Msg.Details,
-                                    Msg.ThreadName, Msg.AppName,      Msg.ComputerName,
-                                    Msg.TypeName,   Msg.Category};
-  std::size_t bound = kLineFixed;
-  for (const std::string_view text : texts) bound += JsonStringBound(text);
-  const std::size_t start = Out.size();
-  Out.resize(start + bound);
-  TTextOut out(Out.data() + start);
-  const std::string_view* part = kLineParts;
-  out.Put(*part++);
-  out.PutNumber(Msg.MsgType);
-  out.Put(*part++);
-  out.PutNumber(Msg.MsgContent);
-  for (const std::string_view text : {Msg.DispatchID, Msg.MsgText, Msg.Details}) {
-    out.Put(*part++);
-    out.PutJsonString(text);
+  AppendHead(Out, Msg);
+  AppendTexts(Out, Msg);
+  AppendTime(Out, Msg.TimeStamp);
+  AppendTail(Out, Msg);
+}
+
+// AppendTime's stretch, with what comes of the date kept while it is the same.
+void TJsonLineWriter::MakeTime(const TTimeStamp& Stamp, bool SameDate) {
+  if (!SameDate) {
+    FDate.clear();
+    AppendBounded(FDate, Fixed(kTimeParts, 1), [&](TTextOut& out) {
+      out.Put(kTimeParts[0]);
+      out.PutNumber(Stamp.Date);
+      out.Put(kTimeParts[1]);
+    });
+    FDay.clear();
+    if (TTextOut::DateInRange(Stamp.Date)) {
+      AppendBounded(FDay, kTimeParts[3].size(), [&](TTextOut& out) { out.PutDayOf(Stamp.Date); });
+    }
   }
-  out.Put(*part++);
-  out.PutNumber(Msg.TimeStamp.Date);
-  out.Put(*part++);
-  out.PutNumber(Msg.TimeStamp.Time);
-  out.Put(*part++);
-  out.Put('"');
-  if (out.PutIsoTimeStamp(Msg.TimeStamp)) {
+  FTime.assign(FDate);
+  AppendBounded(FTime, Fixed(kTimeParts, 1), [&](TTextOut& out) {
+    out.PutNumber(Stamp.Time);
+    out.Put(kTimeParts[2]);
+    if (FDay.empty() || !TTextOut::TimeInRange(Stamp.Time)) return out.Put("null");
     out.Put('"');
-  } else {
-    out.Unput();  // the opening quote
-    out.Put("null");
+    out.Put(FDay);
+    out.PutTimeOfDay(Stamp.Time);
+    out.Put('"');
+  });
+}
+
+void TJsonLineWriter::Append(std::string& Out, const TMessageFields& Msg) {
+  bool same = FValid && Msg.MsgType == FKey.MsgType && Msg.MsgContent == FKey.MsgContent;
+  if (!Keep(FDispatchID, Msg.DispatchID, same)) {
+    FHead.clear();
+    AppendHead(FHead, Msg);
   }
-  out.Put(*part++);
-  out.PutNumber(Msg.ProcessID);
-  for (const std::string_view text :
-       {Msg.ThreadName, Msg.AppName, Msg.ComputerName, Msg.TypeName, Msg.Category}) {
-    out.Put(*part++);
-    out.PutJsonString(text);
+  const bool sameDate = FValid && Msg.TimeStamp.Date == FKey.TimeStamp.Date;
+  if (!sameDate || Msg.TimeStamp.Time != FKey.TimeStamp.Time) MakeTime(Msg.TimeStamp, sameDate);
+  same = FValid && Msg.ProcessID == FKey.ProcessID && Msg.CategoryColor == FKey.CategoryColor &&
+         Msg.CategoryFontColor == FKey.CategoryFontColor;
+  // Every text compared, so that each is kept for the next line.
+  same = Keep(FThreadName, Msg.ThreadName, same) & Keep(FAppName, Msg.AppName, same) &
+         Keep(FComputerName, Msg.ComputerName, same) & Keep(FTypeName, Msg.TypeName, same) &
+         Keep(FCategory, Msg.Category, same);
+  if (!same) {
+    FTail.clear();
+    AppendTail(FTail, Msg);
   }
-  out.Put(*part++);
-  out.PutNumber(static_cast<std::int32_t>(Msg.CategoryColor));
-  out.Put(*part++);
-  out.PutNumber(static_cast<std::int32_t>(Msg.CategoryFontColor));
-  out.Put(*part);
-  Out.resize(static_cast<std::size_t>(out.At() - Out.data()));
+  FKey = Msg;
+  FValid = true;
+  Out += FHead;
+  AppendTexts(Out, Msg);
+  Out += FTime;
+  Out += FTail;
 }
 
 std::string FormatJsonLine(const TQuillmarMessage& Msg) {

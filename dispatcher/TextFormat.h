@@ -44,6 +44,24 @@ std::string FormatJsonLine(const TQuillmarMessage& Msg);
 // The same, of fields read from a packet, appended to Out.
 void AppendJsonLine(std::string& Out, const TMessageFields& Msg);
 
+// AppendJsonLine for one message after another: the stretches of the line
+// that a sender repeats (type and DispatchID, time stamp, process and
+// application) are kept from the line before and copied while their fields
+// are the same.
+class TJsonLineWriter {
+ public:
+  void Append(std::string& Out, const TMessageFields& Msg);
+
+ private:
+  bool FValid = false;
+  TMessageFields FKey;  // its texts are not kept: the strings below are
+  std::string FDispatchID, FThreadName, FAppName, FComputerName, FTypeName, FCategory;
+  std::string FHead, FTime, FTail;
+  std::string FDate, FDay;  // the time stretch's start, the local time's date
+
+  void MakeTime(const TTimeStamp& Stamp, bool SameDate);
+};
+
 // Text as a terminal may show it: control characters as \xNN escapes,
 // invalid UTF-8 as U+FFFD.
 std::string DisplayText(std::string_view Text);

@@ -14,6 +14,7 @@ packages=(
   xvfb xauth rsyslog libcurl4-openssl-dev
   dconf-service dbus-daemon
   libdeflate-dev libspdlog-dev
+  libisal-dev
 )
 
 missing=()

@@ -51,6 +51,10 @@ class TPacketItems {
     return true;
   }
 
+  // Where the next item starts: reading from there depends on nothing
+  // before it.
+  std::size_t Position() const noexcept { return FPos; }
+
  private:
   void SkipBlanks() noexcept {
     while (FPos < FText.size() && IsItemBlank(FText[FPos])) ++FPos;
