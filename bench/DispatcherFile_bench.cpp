@@ -26,6 +26,7 @@
 
 #include <unistd.h>
 
+#include "LogTexts.h"
 #include "ProcessStats.h"
 #include "support/DispatcherHarness.h"
 
@@ -43,7 +44,7 @@ test::DispatcherHarness* GDispatcher = nullptr;
 std::string GFolder;
 
 constexpr int kBlock = 1000;
-constexpr const char* kText = "order 4711 shipped to the warehouse in aisle 12";
+bench::TLogTexts GTexts;
 
 std::string FileDestination(bool Compressed) {
   return "File[Path=" + GFolder + "/bench" + (Compressed ? "-gz" : "") +
@@ -70,14 +71,14 @@ void BM_IntoRotatingFile(benchmark::State& state) {
   TQuillmarDestination destination;
   TQuillmarLogger logger;
   TQuillmarConnection* link = Prepare(logger, destination, compressed, pipelined);
-  logger.SendNote(kText);  // connects and registers outside the loop
+  logger.SendNote(GTexts.Next());  // connects and registers outside the loop
   if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
   const pid_t pid = GDispatcher->Process().Pid();
   const double dispatcherStart = bench::ProcessCpuSeconds(pid);
   const double senderStart = bench::SelfCpuSeconds();
   std::int64_t sent = 0;
   for (auto _ : state) {
-    for (int i = 0; i < kBlock; ++i) logger.SendNote(kText);
+    for (int i = 0; i < kBlock; ++i) logger.SendNote(GTexts.Next());
     // Every message answered, so the dispatcher's time is all in.
     if (!link->Flush() || !logger.Enabled()) break;
     sent += kBlock;
@@ -105,7 +106,7 @@ int Soak(long Count, std::string_view Mode) {
                                       Mode.find("pipelined") != Mode.npos);
   if (const char* pause = std::getenv("QMBENCH_SOAK_PAUSE")) {
     // Connected and registered before the pause: only the messages are counted.
-    logger.SendNote(kText);
+    logger.SendNote(GTexts.Next());
     if (!link->Flush()) return 1;
     ::sleep(static_cast<unsigned>(std::atoi(pause)));
   }
@@ -113,7 +114,7 @@ int Soak(long Count, std::string_view Mode) {
   const long step = std::max(1L, Count / 10);
   std::printf("messages,dispatcher_rss_kib\n0,%ld\n", bench::ResidentKiB(pid));
   for (long i = 1; i <= Count; ++i) {
-    logger.SendNote(kText);
+    logger.SendNote(GTexts.Next());
     if (!logger.Enabled()) {
       std::fprintf(stderr, "DispatcherFile_bench: send %ld failed\n", i);
       return 1;

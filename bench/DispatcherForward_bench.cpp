@@ -31,6 +31,7 @@
 #include <string>
 #include <thread>
 
+#include "LogTexts.h"
 #include "ProcessStats.h"
 #include "support/DispatcherHarness.h"
 
@@ -45,7 +46,7 @@ namespace quillmar {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr const char* kText = "order 4711 shipped to the warehouse at the east gate";
+bench::TLogTexts GTexts;
 
 // Counts the lines of a file that grows, reading only what is new.
 class TLineCounter {
@@ -124,7 +125,7 @@ void BM_ForwardTcp(benchmark::State& state) {
   const auto start = Clock::now();
   std::size_t sent = 1;
   for (auto _ : state) {
-    run.Logger.SendNote(kText);
+    run.Logger.SendNote(GTexts.Next());
     ++sent;
   }
   run.Link->Flush();
@@ -174,7 +175,7 @@ int Soak(long Count) {
   std::printf("messages,A_rss_kib,B_rss_kib,written\n0,%ld,%ld,0\n", bench::ResidentKiB(a),
               bench::ResidentKiB(b));
   for (long i = 1; i <= Count; ++i) {
-    run.Logger.SendNote(kText);
+    run.Logger.SendNote(GTexts.Next());
     if (i % 1000 == 0 && i > kSoakAhead)
       run.Lines.WaitFor(static_cast<std::size_t>(i - kSoakAhead), std::chrono::seconds(60));
     if (i % step != 0) continue;
