@@ -14,9 +14,12 @@ constexpr auto kFirstRetry = 50ms;
 constexpr auto kLastRetry = 1s;
 // The longest the writer waits for replies before it looks at its queue
 // and its stop flag again: what was queued behind an unanswered batch goes
-// out after this long at the latest, so a dispatcher slow to answer finds it
-// waiting when it is done, while the writer wakes at most this often.
-constexpr auto kReplySlice = 1ms;
+// out after this long at the latest. A dispatcher busy with one batch then
+// finds the next in its socket when it is done, instead of answering first
+// and waiting a round trip for it: with a millisecond here a slow frame
+// waited about as long in our queue as at the dispatcher. Shorter would
+// wake the writer for little.
+constexpr auto kReplySlice = 200us;
 constexpr auto kReportInterval = 10s;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kKeptCapacity = 1u << 20;
