@@ -14,16 +14,11 @@ constexpr auto kFirstRetry = 50ms;
 constexpr auto kLastRetry = 1s;
 // The longest the writer waits for replies before it looks at its queue
 // and its stop flag again: what was queued behind an unanswered batch goes
-// out after this long at the latest. While few frames are unanswered, a
-// dispatcher busy with one batch then finds the next in its socket when it
-// is done, instead of answering first and waiting a round trip for it (with
-// a millisecond, a slow frame waited about as long in our queue as at the
-// dispatcher). Behind a backlog the writer waits longer: a dispatcher that
-// fell behind catches up on fewer, larger batches, and measured falling
-// further behind on a busy machine when fed every fifth of a millisecond.
-constexpr auto kReplySlice = 200us;
-constexpr auto kBacklogSlice = 1ms;
-constexpr std::size_t kBacklog = 256;  // frames unanswered
+// out after this long at the latest, so a dispatcher slow to answer finds it
+// waiting when it is done, while the writer wakes at most this often. A
+// fifth of a millisecond measured worse at half the ceiling, both in the
+// middle and the tail: smaller batches, and every thread woken more often.
+constexpr auto kReplySlice = 1ms;
 constexpr auto kReportInterval = 10s;
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kKeptCapacity = 1u << 20;
@@ -242,8 +237,7 @@ void TPipeline::Pump() {
   if (FInFlightFrames == 0) return;
   const auto now = TClock::now();
   const auto limit = FLastProgress + FReplyTimeout();
-  const auto slice = FInFlightFrames < kBacklog ? TClock::duration(kReplySlice) : kBacklogSlice;
-  const TDeadline deadline = std::min<TDeadline>(now + slice, limit);
+  const TDeadline deadline = std::min<TDeadline>(now + kReplySlice, limit);
   const TSocket::TReady ready = FSocket.WaitReady(unsent, deadline);
   if (ready.Read)
     ReadReplies();

@@ -5,8 +5,8 @@
 // queue's lock, the only place senders meet. The writer takes everything
 // queued as one batch (one buffer: one send), keeps it until each frame is
 // answered, and matches the replies in order. It sends again once replies
-// came, or after a fifth of a millisecond without them (a millisecond behind
-// a backlog): what was queued meanwhile goes out as the next batch. When a link fails, the
+// came, or after a millisecond without them: what was queued meanwhile goes
+// out as the next batch. When a link fails, the
 // registrations seen so far go out first on the new link, then every frame
 // not yet answered: at least once. At most kMaxInFlight frames are out
 // unanswered, so a dispatcher that stops reading while its replies pile up

@@ -39,13 +39,6 @@ int RemainingMs(TDeadline Deadline) noexcept {
   return left <= 0 ? 0 : left > INT_MAX ? INT_MAX : static_cast<int>(left);
 }
 
-// To the nanosecond: the pipeline's writer waits for less than a millisecond.
-timespec Remaining(TDeadline Deadline) noexcept {
-  const auto left = std::max<Clock::duration>(Deadline - Clock::now(), Clock::duration::zero());
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
-  return timespec{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
-}
-
 // Waits until Fd is ready for Events (or has an error) or the deadline passes.
 bool WaitFor(int Fd, short Events, TDeadline Deadline) noexcept {
   for (;;) {
@@ -238,8 +231,7 @@ TExchange TSocket::SendSome(std::string_view Data, std::size_t& Sent) noexcept {
 TSocket::TReady TSocket::WaitReady(bool Write, TDeadline Deadline) noexcept {
   pollfd p{FFd.Get(), static_cast<short>(POLLIN | (Write ? POLLOUT : 0)), 0};
   for (;;) {
-    const timespec left = Remaining(Deadline);
-    const int r = Sys().ppoll(&p, 1, &left, nullptr);
+    const int r = Sys().poll(&p, 1, RemainingMs(Deadline));
     if (r > 0) break;
     if (r == 0 || errno != EINTR || Clock::now() >= Deadline) return {};
   }

@@ -13,8 +13,8 @@ SysCalls& Table() noexcept {
 }  // namespace
 
 SysCalls RealSysCalls() noexcept {
-  return SysCalls{&::socket, &::connect, &::send,        &::recv,         &::poll,
-                  &::ppoll,  &::close,   &::getaddrinfo, &::freeaddrinfo};
+  return SysCalls{&::socket, &::connect,     &::send,        &::recv,
+                  &::poll,   &::close,       &::getaddrinfo, &::freeaddrinfo};
 }
 
 const SysCalls& Sys() noexcept { return Table(); }

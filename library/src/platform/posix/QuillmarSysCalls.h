@@ -8,8 +8,6 @@
 
 #include <netdb.h>
 #include <poll.h>
-#include <signal.h>
-#include <time.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -21,8 +19,6 @@ struct SysCalls {
   ssize_t (*send)(int fd, const void* data, size_t size, int flags);
   ssize_t (*recv)(int fd, void* data, size_t size, int flags);
   int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);
-  // For waits shorter than a millisecond.
-  int (*ppoll)(pollfd* fds, nfds_t count, const timespec* timeout, const sigset_t* mask);
   int (*close)(int fd);
   int (*getaddrinfo)(const char* host, const char* service, const addrinfo* hints,
                      addrinfo** result);
