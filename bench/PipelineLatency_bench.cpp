@@ -13,6 +13,8 @@
 //
 // QMBENCH_PACED_RATE=<messages/s> paces at that rate instead of half the
 // ceiling, so that runs on a machine whose load changes compare alike.
+// QMBENCH_STUB_HOLD_US=<us> has the stub answer each read that long after
+// it (reading on meanwhile), as a dispatcher slow to answer but keeping up.
 #include <quillmar/QuillmarLogger.h>
 #include <quillmar/QuillmarTransports.h>
 
@@ -21,10 +23,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "BenchTargets.h"
 #include "QuillmarPipeline.h"
@@ -69,6 +75,20 @@ void OnAnswered(std::size_t Frames) noexcept {
     t->Answered[t->Count++] = now;
 }
 
+// How long the threads of process Pid have waited, runnable, for a
+// processor (the second figure of each thread's schedstat), in seconds.
+double RunQueueSeconds(pid_t Pid) {
+  double waited = 0;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/task", error)) {
+    std::ifstream in(task.path() / "schedstat");
+    double running = 0, delay = 0;
+    if (in >> running >> delay) waited += delay / 1e9;
+  }
+  return waited;
+}
+
 double PacedRate(double Ceiling) {
   const char* fixed = std::getenv("QMBENCH_PACED_RATE");
   const double rate = fixed != nullptr ? std::atof(fixed) : 0;
@@ -103,6 +123,13 @@ void Latency(benchmark::State& state, TTarget Target, TTransport Transport) {
     GTimings.store(&timings, std::memory_order_release);
     const auto interval = std::chrono::duration_cast<TClock::duration>(
         std::chrono::duration<double>(1.0 / rate));
+    // The stub serves from a thread of this process; QMDispatcher is a
+    // process of its own.
+    const auto waited = [&] {
+      return RunQueueSeconds(::getpid()) +
+             (Target == Dispatcher ? RunQueueSeconds(gDispatcher->Process().Pid()) : 0);
+    };
+    const double waitedBefore = waited();
     const auto begin = TClock::now();
     for (std::size_t i = 0; i < count; ++i) {
       const auto due = begin + interval * static_cast<long>(i);
@@ -116,6 +143,7 @@ void Latency(benchmark::State& state, TTarget Target, TTransport Transport) {
     }
     const double paced = static_cast<double>(count) / Seconds(TClock::now() - begin);
     const bool answered = link->Flush();
+    const double cpuWait = waited() - waitedBefore;
     GTimings.store(nullptr, std::memory_order_release);
     if (!answered || timings.Count != count || !logger.Enabled())
       return state.SkipWithError("the paced run was not answered in full");
@@ -130,6 +158,7 @@ void Latency(benchmark::State& state, TTarget Target, TTransport Transport) {
     state.counters["p99_us"] = Quantile(us, 0.99);
     state.counters["p999_us"] = Quantile(us, 0.999);
     state.counters["max_us"] = us.back();
+    state.counters["cpu_wait_ms"] = cpuWait * 1e3;
     // How the replies came: many per read means the messages went out in
     // large batches, each waiting for the whole of its batch.
     state.counters["per_read"] = static_cast<double>(count) / static_cast<double>(timings.Reads);
@@ -150,8 +179,8 @@ QM_LATENCY(Dispatcher, Tcp);
 
 void PrintSummary(const bench::TSummaryReporter& r) {
   std::printf("\npipelined, one sending thread at half its ceiling (or QMBENCH_PACED_RATE): send call to reply, us\n");
-  std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s %9s %9s\n", "into", "transport", "ceiling/s",
-              "paced/s", "p50", "p99", "p99.9", "max", "per read", "most");
+  std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s %9s %9s %9s\n", "into", "transport",
+              "ceiling/s", "paced/s", "p50", "p99", "p99.9", "max", "per read", "most", "cpu wait");
   for (const char* target : {"Stub", "Dispatcher"}) {
     for (const char* transport : {"Local", "Tcp"}) {
       const bench::TFigure* f = r.Find(std::string("BM_") + target + "_" + transport);
@@ -160,7 +189,7 @@ void PrintSummary(const bench::TSummaryReporter& r) {
         const auto it = f->Counters.find(name);
         return it != f->Counters.end() ? &it->second : nullptr;
       };
-      std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s %9s %9s\n", target, transport,
+      std::printf("%-11s %-9s %11s %11s %9s %9s %9s %9s %9s %9s %9s\n", target, transport,
                   bench::FormatFigure(counter("ceiling/s"), "%.0f").c_str(),
                   bench::FormatFigure(counter("paced/s"), "%.0f").c_str(),
                   bench::FormatFigure(counter("p50_us"), "%.1f").c_str(),
@@ -168,10 +197,14 @@ void PrintSummary(const bench::TSummaryReporter& r) {
                   bench::FormatFigure(counter("p999_us"), "%.1f").c_str(),
                   bench::FormatFigure(counter("max_us"), "%.0f").c_str(),
                   bench::FormatFigure(counter("per_read"), "%.1f").c_str(),
-                  bench::FormatFigure(counter("most_per_read"), "%.0f").c_str());
+                  bench::FormatFigure(counter("most_per_read"), "%.0f").c_str(),
+                  bench::FormatFigure(counter("cpu_wait_ms"), "%.0f").c_str());
     }
   }
-  std::printf("per read, most: replies one read of the writer brought; load average %s\n",
+  std::printf("per read, most: replies one read of the writer brought; cpu wait: ms the\n"
+              "threads of the sender (writer and stub with it) and of QMDispatcher were ready to\n"
+              "run but waited for a processor in the paced part: what other programs cost the\n"
+              "tail. Load average %s\n",
               bench::LoadAverage().c_str());
 }
 

@@ -1,6 +1,6 @@
 // The least a dispatcher can do: read frames on a Unix socket and a
 // loopback port and answer each 1, all the replies of one read in one
-// write. The ceiling a sender can reach, against which QMDispatcher's own
+// write (after HoldUs, when given, reading on meanwhile). The ceiling a sender can reach, against which QMDispatcher's own
 // cost shows. Serves on a thread of its own until destroyed.
 #pragma once
 
@@ -12,9 +12,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,7 +27,9 @@ namespace quillmar::bench {
 
 class TStubDispatcher {
  public:
-  explicit TStubDispatcher(const std::string& SocketPath) : FPath(SocketPath) {
+  // HoldUs: by default QMBENCH_STUB_HOLD_US, else 0 (answer at once).
+  explicit TStubDispatcher(const std::string& SocketPath, int HoldUs = HoldFromEnvironment())
+      : FPath(SocketPath), FHold(std::chrono::microseconds(HoldUs)) {
     FLocal = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un local{};
     local.sun_family = AF_UNIX;
@@ -53,10 +59,22 @@ class TStubDispatcher {
   TStubDispatcher(const TStubDispatcher&) = delete;
   TStubDispatcher& operator=(const TStubDispatcher&) = delete;
 
+  static int HoldFromEnvironment() {
+    const char* hold = std::getenv("QMBENCH_STUB_HOLD_US");
+    return hold != nullptr ? std::max(std::atoi(hold), 0) : 0;
+  }
+
   const std::string& SocketPath() const noexcept { return FPath; }
   std::uint16_t Port() const noexcept { return FPort; }
 
  private:
+  using TClock = std::chrono::steady_clock;
+  struct THeld {
+    TClock::time_point Due;
+    int Fd;
+    std::string Replies;
+  };
+
   struct TLink {
     int Fd;
     std::size_t HeaderFill = 0;
@@ -70,7 +88,9 @@ class TStubDispatcher {
     while (!FStop) {
       std::vector<pollfd> fds{{FLocal, POLLIN, 0}, {FTcp, POLLIN, 0}};
       for (const TLink& link : FLinks) fds.push_back({link.Fd, POLLIN, 0});
-      if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
+      SendDue();
+      const timespec wait = Wait();
+      if (::ppoll(fds.data(), fds.size(), &wait, nullptr) <= 0) continue;
       for (int i = 0; i < 2; ++i) {
         if (!(fds[i].revents & POLLIN)) continue;
         const int fd = ::accept4(fds[i].fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -90,10 +110,28 @@ class TStubDispatcher {
         }
         replies.clear();
         Consume(link, buffer.data(), static_cast<std::size_t>(n), replies);
-        ::send(link.Fd, replies.data(), replies.size(), MSG_NOSIGNAL);
+        if (FHold.count() > 0)
+          FHeld.push_back({TClock::now() + FHold, link.Fd, replies});
+        else
+          ::send(link.Fd, replies.data(), replies.size(), MSG_NOSIGNAL);
       }
       std::erase_if(FLinks, [](const TLink& link) { return link.Fd < 0; });
     }
+  }
+
+  void SendDue() {
+    for (; !FHeld.empty() && FHeld.front().Due <= TClock::now(); FHeld.pop_front())
+      ::send(FHeld.front().Fd, FHeld.front().Replies.data(), FHeld.front().Replies.size(),
+             MSG_NOSIGNAL);
+  }
+
+  // Until the next held reply is due, else a while to look at FStop again.
+  timespec Wait() const {
+    const std::chrono::nanoseconds left =
+        FHeld.empty() ? std::chrono::milliseconds(50)
+                      : std::max<std::chrono::nanoseconds>(FHeld.front().Due - TClock::now(), {});
+    return timespec{static_cast<time_t>(left.count() / 1'000'000'000),
+                    static_cast<long>(left.count() % 1'000'000'000)};
   }
 
   static void Consume(TLink& Link, const char* Data, std::size_t Size, std::string& Replies) {
@@ -116,6 +154,8 @@ class TStubDispatcher {
   }
 
   std::string FPath;
+  const std::chrono::microseconds FHold;
+  std::deque<THeld> FHeld;  // replies not yet due, in order
   int FLocal = -1;
   int FTcp = -1;
   std::uint16_t FPort = 0;

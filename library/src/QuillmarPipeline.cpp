@@ -15,7 +15,9 @@ constexpr auto kLastRetry = 1s;
 // The longest the writer waits for replies before it looks at its queue
 // and its stop flag again: what was queued behind an unanswered batch goes
 // out after this long at the latest, so a dispatcher slow to answer finds it
-// waiting when it is done, while the writer wakes at most this often.
+// waiting when it is done, while the writer wakes at most this often. A
+// fifth of a millisecond measured worse at half the ceiling, both in the
+// middle and the tail: smaller batches, and every thread woken more often.
 constexpr auto kReplySlice = 1ms;
 constexpr auto kReportInterval = 10s;
 constexpr std::size_t kReadChunk = 64 * 1024;
