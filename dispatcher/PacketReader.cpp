@@ -200,40 +200,12 @@ std::size_t SameTail(std::string_view a, std::string_view b) noexcept {
   return same;
 }
 
-// Fields whose texts look into From, looking into To at the same places.
-TMessageFields Rebased(const TMessageFields& fields, std::string_view from,
-                       std::string_view to) noexcept {
-  TMessageFields rebased = fields;
-  for (const auto member : kTextMembers) {
-    const std::string_view text = fields.*member;
-    rebased.*member =
-        text.empty() ? std::string_view{}
-                     : std::string_view(to.data() + (text.data() - from.data()), text.size());
-  }
-  return rebased;
-}
-
 }  // namespace
 
 bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
   if (!IsFramed(Packet)) return false;
   Fields = TMessageFields{};
   const std::string_view body = Packet.substr(5, Packet.size() - 10);
-  if (body == FLast && FReplayable == 0) {
-    // The same packet again, as a busy sender's often is: its fields as
-    // they were, once they have been kept.
-    if (FLastFieldsKept) {
-      Fields = Rebased(FLastFields, FLast, body);
-      return true;
-    }
-    for (const TItem& it : FItems) {
-      Set(static_cast<TField>(it.Field), body.substr(body.size() - it.Value, it.Size), it.Number,
-          Fields);
-    }
-    FLastFields = Rebased(Fields, body, FLast);
-    FLastFieldsKept = true;
-    return true;
-  }
   const std::size_t same = SameTail(body, FLast);
   FNext.clear();
   // Reading from an item's start depends on the text from there on alone:
@@ -293,7 +265,6 @@ bool TPacketReader::Read(std::string_view Packet, TMessageFields& Fields) {
         inBody ? body.size() - static_cast<std::size_t>(value.data() - body.data()) : 0;
     FNext.push_back({start, valueAt, inBody ? value.size() : 0, number, field, unquoted});
   }
-  FLastFieldsKept = false;
   if (body.size() > kKeptBody) {
     FLast.clear();
     FItems.clear();

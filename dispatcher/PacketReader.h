@@ -49,8 +49,6 @@ class TPacketReader {
   std::vector<TItem> FItems;  // its items, in order
   std::vector<TItem> FNext;   // those of the packet being read
   std::size_t FReplayable = 0;  // FItems from here on have their values in FLast
-  TMessageFields FLastFields;   // looking into FLast
-  bool FLastFieldsKept = false;
 };
 
 }  // namespace quillmar::dispatcher
