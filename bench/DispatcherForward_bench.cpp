@@ -7,6 +7,10 @@
 // thread too). The target: A is never the bottleneck, its time per message
 // below the sender's. A's loop (its main thread) is shown apart from its
 // forwarding threads, so a gap can be told to one or the other.
+// BM_FileOverTcp has A write the file itself under the same waiting sender:
+// its loop against BM_ForwardTcp's shows what forwarding adds to the loop,
+// apart from what the sender's TCP link costs (a local sender's link is
+// cheaper, see DispatcherFile_bench).
 //
 // QMBENCH_DISPATCHER names another QMDispatcher build to run as A (an older
 // one, say), so that two builds can be measured in the same minutes; B is
