@@ -7,6 +7,10 @@
 // thread too). The target: A is never the bottleneck, its time per message
 // below the sender's. A's loop (its main thread) is shown apart from its
 // forwarding threads, so a gap can be told to one or the other.
+// BM_FileOverTcp has A write the file itself under the same waiting sender:
+// its loop against BM_ForwardTcp's shows what forwarding adds to the loop,
+// apart from what the sender's TCP link costs (a local sender's link is
+// cheaper, see DispatcherFile_bench).
 //
 // QMBENCH_DISPATCHER names another QMDispatcher build to run as A (an older
 // one, say), so that two builds can be measured in the same minutes; B is
@@ -83,16 +87,23 @@ std::string ProgramA() {
   return program ? program : QUILLMAR_DISPATCHER_BIN;
 }
 
-// Dispatchers A and B, and a logger that sends to A what A forwards to B.
+// Where A sends what it gets: on to B, or into a file of its own.
+enum class TAWrites { Forward, File };
+
+// Dispatchers A and B, and a logger that sends to A what A forwards to B (or
+// writes itself).
 struct TForwarding {
-  explicit TForwarding(bool Pipelined)
+  explicit TForwarding(bool Pipelined, TAWrites Writes = TAWrites::Forward)
       : B(FolderB.Path(), {}, test::ChildProcess::TOutput::Discard),
         A(FolderA.Path(), {"--forward-queue", "10000000"}, test::ChildProcess::TOutput::Discard,
           ProgramA()),
-        File(FolderB.Path() + "/forwarded.jsonl"),
+        File((Writes == TAWrites::Forward ? FolderB : FolderA).Path() + "/forwarded.jsonl"),
         Lines(File) {
-    Destination.SetAsString("TCP[Host=127.0.0.1;Port=" + std::to_string(B.Port()) +
-                            ";RemoteDestinationDetails=File[Path=" + File + "]]");
+    if (Writes == TAWrites::File)
+      Destination.SetAsString("File[Path=" + File + "]");
+    else
+      Destination.SetAsString("TCP[Host=127.0.0.1;Port=" + std::to_string(B.Port()) +
+                              ";RemoteDestinationDetails=File[Path=" + File + "]]");
     Logger.SetCategory("Orders");
     Logger.SetDestination(&Destination);
     auto connection = std::make_unique<TQuillmarTcpConnection>("127.0.0.1", A.Port());
@@ -111,8 +122,8 @@ struct TForwarding {
   TQuillmarConnection* Link = nullptr;
 };
 
-void BM_ForwardTcp(benchmark::State& state) {
-  TForwarding run(state.range(0) != 0);
+void Measure(benchmark::State& state, TAWrites Writes) {
+  TForwarding run(state.range(0) != 0, Writes);
   if (!run.Ready()) return state.SkipWithError("a dispatcher did not start");
   run.Logger.SendNote("warm-up");  // connects and registers outside the measurement
   if (run.Lines.WaitFor(1, std::chrono::seconds(10)) != 1)
@@ -147,6 +158,11 @@ void BM_ForwardTcp(benchmark::State& state) {
   state.counters["A_over_sender"] = senderCpu > 0 ? aCpu / senderCpu : 0;
 }
 
+void BM_ForwardTcp(benchmark::State& state) { Measure(state, TAWrites::Forward); }
+// The same sender with A writing the file itself: what forwarding adds to A's
+// loop is the gap between the two, the link to the sender being the same.
+void BM_FileOverTcp(benchmark::State& state) { Measure(state, TAWrites::File); }
+
 // Processor time is read in clock ticks: the pipelined sender, some ten
 // times cheaper per message, sends ten times as many for the same precision.
 BENCHMARK(BM_ForwardTcp)
@@ -159,6 +175,12 @@ BENCHMARK(BM_ForwardTcp)
     ->ArgName("pipelined")
     ->Arg(1)
     ->Iterations(1000000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FileOverTcp)
+    ->ArgName("pipelined")
+    ->Arg(0)
+    ->Iterations(100000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -15,20 +15,41 @@ constexpr std::string_view kField = "dispatchid";
 // Blanks as the packet reader skips them: every control character and space.
 constexpr bool IsBlank(char c) noexcept { return static_cast<unsigned char>(c) - 1u < 32u; }
 
+// Eight bytes at a time: a word's test is set when some byte of it is below
+// 33 (and only then), and just such a word is looked at byte by byte. The
+// last word overlaps the one before when the size is not a multiple of 8.
 bool HasBlank(std::string_view Text) noexcept {
-  for (const char c : Text)
-    if (IsBlank(c)) return true;
-  return false;
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = kOnes * 0x80;
+  const auto wordHas = [&](std::size_t At) {
+    std::uint64_t word;
+    std::memcpy(&word, Text.data() + At, sizeof(word));
+    if (((word - kOnes * 33) & ~word & kHighs) == 0) return false;
+    for (std::size_t k = At; k < At + 8; ++k)
+      if (IsBlank(Text[k])) return true;
+    return false;
+  };
+  if (Text.size() < 8) {
+    for (const char c : Text)
+      if (IsBlank(c)) return true;
+    return false;
+  }
+  for (std::size_t i = 0; i + 8 <= Text.size(); i += 8)
+    if (wordHas(i)) return true;
+  return Text.size() % 8 != 0 && wordHas(Text.size() - 8);
 }
 
 constexpr char Lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-bool EndsWithField(std::string_view Text) noexcept {
-  if (Text.size() < kField.size()) return false;
-  const std::string_view tail = Text.substr(Text.size() - kField.size());
-  for (std::size_t i = 0; i < kField.size(); ++i)
-    if (Lower(tail[i]) != kField[i]) return false;
-  return true;
+// Whether the kField.size() bytes at Name spell the field, in any letter
+// case: it is all letters, so setting each byte's 0x20 bit folds the case
+// and lets no other byte through.
+bool IsField(const char* Name) noexcept {
+  static_assert(kField.size() == 10);
+  std::uint64_t head, want;
+  std::memcpy(&head, Name, sizeof(head));
+  std::memcpy(&want, kField.data(), sizeof(want));
+  return (head | 0x2020202020202020u) == want && (Name[8] | 0x20) == kField[8] &&
+         (Name[9] | 0x20) == kField[9];
 }
 
 // Whether some item of Text could name the DispatchID: any "dispatchid"
@@ -37,8 +58,8 @@ bool EndsWithField(std::string_view Text) noexcept {
 bool MayNameDispatchID(std::string_view Text) noexcept {
   for (std::size_t eq = Text.find('='); eq != std::string_view::npos; eq = Text.find('=', eq + 1)) {
     // Most names end otherwise: one byte tells.
-    if (eq == 0 || Lower(Text[eq - 1]) != kField.back()) continue;
-    if (EndsWithField(Text.substr(0, eq))) return true;
+    if (eq < kField.size() || Lower(Text[eq - 1]) != kField.back()) continue;
+    if (IsField(Text.data() + eq - kField.size())) return true;
   }
   return false;
 }
@@ -49,22 +70,22 @@ bool BuildForwardFrame(std::string_view Packet, std::string_view DispatchID, std
   if (!Packet.starts_with(kBom) || DispatchID.empty() || DispatchID.front() == '"' ||
       HasBlank(DispatchID) || DispatchID.find('|') != std::string_view::npos)
     return false;
-  // The leading items, each plain and unspaced, so that each ends at its
-  // "|" for the reader too, up to the one naming the DispatchID.
+  // The leading items up to the one naming the DispatchID, none quoted.
   std::size_t at = kBom.size();
   std::size_t valueAt = 0, valueEnd = 0;
   while (valueEnd == 0) {
     const std::size_t bar = Packet.find('|', at);
     if (bar == std::string_view::npos) return false;
     const std::string_view item = Packet.substr(at, bar - at);
-    if (item.empty() || item.front() == '"' || HasBlank(item)) return false;
-    const std::size_t eq = item.find('=');
-    if (eq != std::string_view::npos && eq == kField.size() && EndsWithField(item.substr(0, eq))) {
-      valueAt = at + eq + 1;
+    if (item.empty() || item.front() == '"') return false;
+    if (item.size() > kField.size() && item[kField.size()] == '=' && IsField(item.data())) {
+      valueAt = at + kField.size() + 1;
       valueEnd = bar;
     }
     at = bar + 1;
   }
+  // And unspaced, so that each ends at its "|" for the reader too.
+  if (HasBlank(Packet.substr(kBom.size(), valueEnd - kBom.size()))) return false;
   if (MayNameDispatchID(Packet.substr(at))) return false;
 
   const std::size_t length = Packet.size() - (valueEnd - valueAt) + DispatchID.size();

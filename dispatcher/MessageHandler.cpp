@@ -66,7 +66,7 @@ std::int32_t TMessageHandler::Apply(const TMessageFields& Fields, std::string_vi
                                    TLinkSession& Link) {
   const bool registration =
       Fields.MsgType == qmmRegisterDestination || Fields.MsgType == qmmUnregisterDestination;
-  if (!registration && DeliverLine(Fields)) return 1;
+  if (!registration && DeliverLine(Fields, Packet)) return 1;
   FFrame.Ok = true;
   CopyFields(Fields, FFrame.Msg);
   FFrame.Packet.assign(Packet);
@@ -151,9 +151,10 @@ void TMessageHandler::Deliver(TDecodedFrame& Frame) {
   }
 }
 
-// A route of files alone takes the JSON line, made straight from the
-// packet: what most of a busy sender's messages need.
-bool TMessageHandler::DeliverLine(const TMessageFields& Fields) {
+// A route of files and forwarders alone takes the JSON line, made straight
+// from the packet, and the packet as it came: what most of a busy sender's
+// messages need.
+bool TMessageHandler::DeliverLine(const TMessageFields& Fields, std::string_view Packet) {
   if (!FCollectors.empty()) return false;
   if (FLineRoute == nullptr || Fields.DispatchID != FLineID) {
     const auto it = FRoutes.find(Fields.DispatchID);
@@ -163,12 +164,19 @@ bool TMessageHandler::DeliverLine(const TMessageFields& Fields) {
   }
   if (FLineRoute->Route.Viewer || FLineRoute->Route.Outlets.empty()) return false;
   const auto& outlets = FLineRoute->Route.Outlets;
-  if (!std::all_of(outlets.begin(), outlets.end(), [](const auto& o) { return o->TakesLineOnly(); })) {
+  if (!std::all_of(outlets.begin(), outlets.end(),
+                   [](const auto& o) { return o->TakesLineOnly() || o->TakesPacketOnly(); })) {
     return false;
   }
   FJsonLine.clear();
-  FJsonWriter.Append(FJsonLine, Fields);
-  for (const auto& outlet : outlets) outlet->DeliverLine(FJsonLine);
+  for (const auto& outlet : outlets) {
+    if (outlet->TakesPacketOnly()) {
+      outlet->DeliverPacket(Packet, Fields.TimeStamp.Date);
+      continue;
+    }
+    if (FJsonLine.empty()) FJsonWriter.Append(FJsonLine, Fields);
+    outlet->DeliverLine(FJsonLine);
+  }
   return true;
 }
 

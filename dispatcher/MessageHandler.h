@@ -76,7 +76,7 @@ class TMessageHandler : public TFrameSink {
   // Builds the message only when something wants more than a JSON line.
   std::int32_t Apply(const TMessageFields& Fields, std::string_view Packet, TLinkSession& Link);
   std::int32_t Apply(TDecodedFrame& Frame, TLinkSession& Link);
-  bool DeliverLine(const TMessageFields& Fields);
+  bool DeliverLine(const TMessageFields& Fields, std::string_view Packet);
   std::int32_t Register(const TQuillmarMessage& Msg, TLinkSession& Link);
   void Unregister(const TQuillmarMessage& Msg, TLinkSession& Link);
   void Deliver(TDecodedFrame& Frame);

@@ -17,6 +17,7 @@
 #include <quillmar/QuillmarMessage.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,13 @@ class TOutlet {
   // then hands it just the line (DeliverLine) and need not build a message.
   virtual bool TakesLineOnly() const noexcept { return false; }
   virtual void DeliverLine(std::string_view JsonLine) { (void)JsonLine; }
+  // The same for an outlet that keeps only the packet and the day of its
+  // time stamp (DeliverPacket; Day 0 when it has none).
+  virtual bool TakesPacketOnly() const noexcept { return false; }
+  virtual void DeliverPacket(std::string_view Packet, std::int32_t Day) {
+    (void)Packet;
+    (void)Day;
+  }
   // Called from the loop at least every kOutletTick: flush buffers that are
   // due, retry, pass on notes gathered by a thread.
   virtual void Tick(TOutletClock::time_point Now) { (void)Now; }

@@ -71,25 +71,43 @@ void TQueuedOutlet::Stop() {
 }
 
 void TQueuedOutlet::Deliver(const TQuillmarMessage& Msg, std::string_view Packet) {
+  if (FKeeps == TQueueKeeps::Packets) return DeliverPacket(Packet, Msg.TimeStamp().Date);
   bool wake = false;
   {
     std::lock_guard lock(FLock);
-    if (Queued() + FInHand + FUnanswered >= FCapacity) {
-      ++FLost["queue full (--forward-queue " + std::to_string(FCapacity) + ")"];
-      return;
-    }
-    if (FQueuedBytes + Packet.size() > kQueueBytes && Queued() != 0) {
-      ++FLost["queue full (" + std::to_string(kQueueBytes >> 20) + " MiB)"];
-      return;
-    }
-    if (FKeeps == TQueueKeeps::Packets)
-      KeepPacket(Packet, Msg.TimeStamp().Date);
-    else
-      FQueue.push_back({Msg, Packet.size()});
-    FQueuedBytes += Packet.size();
-    wake = FIdle || (FLingerFor != 0 && Queued() >= FLingerFor);
+    if (!Admit(Packet.size())) return;
+    FQueue.push_back({Msg, Packet.size()});
+    wake = Added(Packet.size());
   }
   if (wake) FWake.notify_one();
+}
+
+void TQueuedOutlet::DeliverPacket(std::string_view Packet, std::int32_t Day) {
+  bool wake = false;
+  {
+    std::lock_guard lock(FLock);
+    if (!Admit(Packet.size())) return;
+    KeepPacket(Packet, Day);
+    wake = Added(Packet.size());
+  }
+  if (wake) FWake.notify_one();
+}
+
+bool TQueuedOutlet::Admit(std::size_t Bytes) {
+  if (Queued() + FInHand + FUnanswered >= FCapacity) {
+    ++FLost["queue full (--forward-queue " + std::to_string(FCapacity) + ")"];
+    return false;
+  }
+  if (FQueuedBytes + Bytes > kQueueBytes && Queued() != 0) {
+    ++FLost["queue full (" + std::to_string(kQueueBytes >> 20) + " MiB)"];
+    return false;
+  }
+  return true;
+}
+
+bool TQueuedOutlet::Added(std::size_t Bytes) {
+  FQueuedBytes += Bytes;
+  return FIdle || (FLingerFor != 0 && Queued() >= FLingerFor);
 }
 
 void TQueuedOutlet::KeepPacket(std::string_view Packet, std::int32_t Day) {

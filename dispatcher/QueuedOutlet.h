@@ -51,6 +51,9 @@ class TQueuedOutlet : public TOutlet {
   TQueuedOutlet& operator=(const TQueuedOutlet&) = delete;
 
   void Deliver(const TQuillmarMessage& Msg, std::string_view Packet) final;
+  // An outlet that keeps packets needs no message built for it.
+  bool TakesPacketOnly() const noexcept final { return FKeeps == TQueueKeeps::Packets; }
+  void DeliverPacket(std::string_view Packet, std::int32_t Day) final;
   void Tick(TOutletClock::time_point Now) override;
   bool MayWaitOnClose() const noexcept override { return true; }
   void BeginClose() override;
@@ -103,6 +106,10 @@ class TQueuedOutlet : public TOutlet {
   bool WaitForWork(std::unique_lock<std::mutex>& Lock, std::size_t Max,
                    std::chrono::milliseconds Linger);
   void KeepPacket(std::string_view Packet, std::int32_t Day);  // requires FLock
+  // Require FLock: whether a message of Bytes has room (else it is counted
+  // as lost); and, once it is queued, whether the thread wants waking.
+  bool Admit(std::size_t Bytes);
+  bool Added(std::size_t Bytes);
 
   const std::string FName;
   const std::size_t FCapacity;

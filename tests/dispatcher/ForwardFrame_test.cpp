@@ -78,6 +78,7 @@ TEST(ForwardFrameTest, PacketsTheFastWayCannotCarryAreLeftToEncode) {
       {"named again further on", "<BOM>MsgType=0|DispatchID=A|MsgText=x|DispatchID=B<EOM>", kOurs},
       {"named again, other case, quoted",
        "<BOM>MsgType=0|DispatchID=A|MsgText=x|\"dispatchID=B\"<EOM>", kOurs},
+      {"named again in capitals", "<BOM>MsgType=0|DispatchID=A|MsgText=x|DISPATCHID=B<EOM>", kOurs},
       {"quoted", "<BOM>MsgType=0|\"DispatchID=A\"|MsgText=x<EOM>", kOurs},
       {"after a quoted item", "<BOM>\"MsgText=a|b\"|DispatchID=A|MsgType=0<EOM>", kOurs},
       {"after a spaced item", "<BOM>MsgText=a b|DispatchID=A|MsgType=0<EOM>", kOurs},
@@ -89,12 +90,44 @@ TEST(ForwardFrameTest, PacketsTheFastWayCannotCarryAreLeftToEncode) {
       {"not framed", "MsgType=0|DispatchID=A|MsgText=x", kOurs},
       {"ours would need quoting", "<BOM>MsgType=0|DispatchID=A|MsgText=x<EOM>", "a b"},
       {"ours holds a bar", "<BOM>MsgType=0|DispatchID=A|MsgText=x<EOM>", "a|b"},
+      // Blanks are looked for eight bytes at a time: past the first word and
+      // in the bytes after the last whole one.
+      {"tab in a long item's third word",
+       "<BOM>MsgType=0|AppName=abcdefghij\tklmnopqrstuvwxyz|DispatchID=A|MsgText=x<EOM>", kOurs},
+      {"ours, blank in its last bytes", "<BOM>MsgType=0|DispatchID=A|MsgText=x<EOM>",
+       "0A1B2C3D-0000-4000-8000-00000000FF F"},
+      {"ours, newline in its second word", "<BOM>MsgType=0|DispatchID=A|MsgText=x<EOM>",
+       "0A1B2C3D\n0000-4000"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
     std::string frame(kEarlier);
     EXPECT_FALSE(BuildForwardFrame(c.Packet, c.DispatchID, frame));
     EXPECT_EQ(frame, kEarlier);
+  }
+}
+
+// Bytes beside the blanks (a zero byte, DEL, UTF-8) do not make an item
+// spaced: such a packet still goes as it came.
+TEST(ForwardFrameTest, BytesAboveAndBelowTheBlanksKeepTheFastWay) {
+  struct Case {
+    const char* Name;
+    std::string_view AppName;
+  };
+  const Case kCases[] = {
+      {"UTF-8 across words", "caf\xC3\xA9-\xC3\xA9t\xC3\xA9-\xE2\x82\xAC-long"},
+      {"DEL and high bytes", "abcdefg\x7F\xFF\x80hijklmn"},
+      {"a zero byte", std::string_view("abcdefghij\0klmnop", 17)},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    const std::string packet = "<BOM>MsgType=0|AppName=" + std::string(c.AppName) +
+                               "|DispatchID=A|MsgText=x<EOM>";
+    std::string frame;
+    ASSERT_TRUE(BuildForwardFrame(packet, kOurs, frame));
+    std::string expected = packet;
+    expected.replace(expected.find("DispatchID=A") + 11, 1, kOurs);
+    EXPECT_EQ(PayloadOf(frame), expected);
   }
 }
 

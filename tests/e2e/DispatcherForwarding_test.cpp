@@ -160,6 +160,56 @@ TEST(DispatcherForwardingTest, RemoteDispatcherWritesWhatWasForwardedAndLossAcro
   }
 }
 
+// A route that forwards and also writes a file of its own, or shows on the
+// viewer: every place gets each message once, in order.
+TEST(DispatcherForwardingTest, ForwardingBesideOtherPlacesDeliversToEach) {
+  struct Case {
+    const char* Name;
+    bool OwnFile;
+    bool Viewer;
+  };
+  const Case kCases[] = {
+      {"remote and a file", true, false},
+      {"remote and the viewer", false, true},
+      {"remote, a file and the viewer", true, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Name);
+    ScratchFolder folderA, folderB;
+    DispatcherHarness b(folderB.Path());
+    ASSERT_TRUE(b.Ready()) << b.Reports();
+    DispatcherHarness a(folderA.Path());
+    ASSERT_TRUE(a.Ready()) << a.Reports();
+    const std::string remoteFile = folderB.Path() + "/forwarded.jsonl";
+    const std::string ownFile = folderA.Path() + "/own.jsonl";
+    std::string destination = "TCP[Host=127.0.0.1;Port=" + std::to_string(b.Port()) +
+                              ";RemoteDestinationDetails=File[Path=" + remoteFile + "]]";
+    if (c.OwnFile) destination += ",File[Path=" + ownFile + "]";
+    if (c.Viewer) destination += ",Viewer";
+    Sender sender(a.Port(), destination);
+    ASSERT_TRUE(sender.Registered) << a.Reports();
+    constexpr int kCount = 50;
+    ASSERT_EQ(sender.Send(kCount, "both"), kCount);
+
+    std::vector<std::string> places = {remoteFile};
+    if (c.OwnFile) places.push_back(ownFile);
+    for (const std::string& place : places) {
+      SCOPED_TRACE(place);
+      ASSERT_TRUE(Eventually([&] { return CountLines(place) >= kCount; }, 20s))
+          << CountLines(place) << a.Reports();
+      std::ifstream in(place);
+      std::string line;
+      for (int i = 0; i < kCount && std::getline(in, line); ++i)
+        EXPECT_NE(line.find("\"MsgText\":\"both " + std::to_string(i) + "\""), std::string::npos)
+            << line;
+      EXPECT_EQ(CountLines(place), static_cast<std::size_t>(kCount));
+    }
+    if (c.Viewer) {
+      EXPECT_TRUE(a.WaitForViewer("both " + std::to_string(kCount - 1))) << a.Reports();
+    }
+  }
+}
+
 TEST(DispatcherForwardingTest, LoopAnswersOtherSendersWhileAnOutletToASilentRemoteCloses) {
   ScratchFolder folder;
   SilentListener silent;
