@@ -134,6 +134,7 @@ class TSysCallLog {
   struct TCall {
     bool Send = false;
     int PollTimeout = 0;
+    std::chrono::steady_clock::time_point At = std::chrono::steady_clock::now();
   };
 
   TSysCallLog() {
@@ -186,16 +187,20 @@ TEST_P(PipelinedTest, TheWriterWaitsForRepliesBeforeItSendsAgain) {
     for (auto& thread : threads) thread.join();
     ASSERT_TRUE(logger->OwnConnection()->Flush(10s));
     EXPECT_EQ(Texts().size(), static_cast<std::size_t>(kThreads * kEach));
-    // A send after polls that all came back at once, without waiting.
+    // A send after polls that all came back at once, without waiting. A
+    // writer kept off the processor past its millisecond finds its wait
+    // over: that poll asks for no time, rightly.
     bool polled = false, waited = true;
+    std::chrono::steady_clock::time_point sent{};
     for (const TSysCallLog::TCall& call : log.Calls()) {
       if (call.Send) {
         if (polled && !waited) ++unwaited;
         ++sends;
         polled = waited = false;
+        sent = call.At;
       } else {
         polled = true;
-        waited = waited || call.PollTimeout != 0;
+        waited = waited || call.PollTimeout != 0 || call.At - sent >= 1ms;
       }
     }
   }
