@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "WordScan.h"
+
 namespace quillmar::dispatcher {
 
 namespace {
@@ -15,15 +17,12 @@ constexpr std::string_view kField = "dispatchid";
 // Blanks as the packet reader skips them: every control character and space.
 constexpr bool IsBlank(char c) noexcept { return static_cast<unsigned char>(c) - 1u < 32u; }
 
-// Eight bytes at a time: a word's test is set when some byte of it is below
-// 33 (and only then), and just such a word is looked at byte by byte. The
-// last word overlaps the one before when the size is not a multiple of 8.
+// Eight bytes at a time: only a word with some byte below 33 is looked at
+// byte by byte. The last word overlaps the one before when the size is not a
+// multiple of 8.
 bool HasBlank(std::string_view Text) noexcept {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = kOnes * 0x80;
   const auto wordHas = [&](std::size_t At) {
-    std::uint64_t word;
-    std::memcpy(&word, Text.data() + At, sizeof(word));
-    if (((word - kOnes * 33) & ~word & kHighs) == 0) return false;
+    if (BytesBelow(LoadWord(Text.data() + At), 33) == 0) return false;
     for (std::size_t k = At; k < At + 8; ++k)
       if (IsBlank(Text[k])) return true;
     return false;
@@ -45,10 +44,8 @@ constexpr char Lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c - '
 // and lets no other byte through.
 bool IsField(const char* Name) noexcept {
   static_assert(kField.size() == 10);
-  std::uint64_t head, want;
-  std::memcpy(&head, Name, sizeof(head));
-  std::memcpy(&want, kField.data(), sizeof(want));
-  return (head | 0x2020202020202020u) == want && (Name[8] | 0x20) == kField[8] &&
+  return (LoadWord(Name) | kByteOnes * 0x20) == LoadWord(kField.data()) &&
+         (Name[8] | 0x20) == kField[8] &&
          (Name[9] | 0x20) == kField[9];
 }
 
