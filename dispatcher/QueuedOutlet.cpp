@@ -206,9 +206,10 @@ bool TQueuedOutlet::Next(std::vector<TQuillmarMessage>& Out, std::size_t Max,
   return true;
 }
 
-void TQueuedOutlet::SetUnanswered(std::size_t Count) {
+void TQueuedOutlet::SetUnanswered(std::size_t Count, std::size_t InHand) {
   std::lock_guard lock(FLock);
   FUnanswered = Count;
+  FInHand = std::min(FInHand, InHand);
 }
 
 std::chrono::milliseconds TQueuedOutlet::GraceLeft() const {

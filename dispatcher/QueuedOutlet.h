@@ -84,8 +84,10 @@ class TQueuedOutlet : public TOutlet {
   bool Next(TPacketBatch& Out, std::chrono::milliseconds Linger);
   static constexpr std::size_t kPacketBatch = 256;
   // For Run: Count messages were handed on without word yet that they
-  // arrived; they count against the capacity until this says fewer.
-  void SetUnanswered(std::size_t Count);
+  // arrived, and InHand of the last batch taken are not handed on yet; both
+  // count against the capacity until this says fewer. A message handed on
+  // counts once, not also as part of the batch it came in.
+  void SetUnanswered(std::size_t Count, std::size_t InHand);
   // What is left of the grace once closing, else the whole of it.
   std::chrono::milliseconds GraceLeft() const;
   // Waits Delay, or less when stopping; false when stopping.

@@ -116,8 +116,9 @@ void TTcpForwarder::Run() {
   bool down = false;
   std::size_t unanswered = 0, unansweredBytes = 0;
   // Waits for every reply; false, and the operator told once, when the
-  // remote cannot be reached or does not answer in time.
-  const auto answered = [&] {
+  // remote cannot be reached or does not answer in time. InHand: the
+  // batch's messages not handed on yet.
+  const auto answered = [&](std::size_t inHand) {
     if (!link.Answered(kReplyTimeout)) {
       if (!down) Note("cannot reach the remote, or it does not answer; messages wait in the queue");
       down = true;
@@ -127,7 +128,7 @@ void TTcpForwarder::Run() {
     down = false;
     backoff.Reset();
     unanswered = unansweredBytes = 0;
-    SetUnanswered(0);
+    SetUnanswered(0, inHand);
     return true;
   };
 
@@ -141,7 +142,7 @@ void TTcpForwarder::Run() {
     while (done < count) {
       const bool full = unanswered >= FWindow || unansweredBytes >= kWindowBytes;
       std::size_t taken = 0;
-      if (!full || answered()) {
+      if (!full || answered(count - done)) {
         // As many as the window has room for, each going while the bytes
         // before it are within it.
         std::size_t n = 0;
@@ -166,7 +167,7 @@ void TTcpForwarder::Run() {
         break;
       }
     }
-    SetUnanswered(unanswered);
+    SetUnanswered(unanswered, count - done);
     if (closing) CountLost(count - done, "remote not reachable when the outlet closed");
     return !closing;
   };

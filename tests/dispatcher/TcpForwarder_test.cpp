@@ -115,9 +115,11 @@ TEST(TcpForwarderTest, TricklesAndBurstsArriveOnceInOrderWhenTheOutletCloses) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.Name);
     test::FakeDispatcher fake(test::FakeDispatcher::Tcp);
+    std::string reported;  // what the outlet told the operator, a loss among it
     {
       TTcpForwarder outlet({"127.0.0.1", fake.Port(), "File[Path=/tmp/forwarded.jsonl]", false},
-                           c.Capacity, nullptr);
+                           c.Capacity,
+                           [&](std::string_view Line) { reported.append(Line).append("\n"); });
       for (int i = 0; i < c.Count; ++i) {
         const std::string packet = LoggerPacket("m" + std::to_string(i), 738000);
         TQuillmarMessage msg;
@@ -129,6 +131,7 @@ TEST(TcpForwarderTest, TricklesAndBurstsArriveOnceInOrderWhenTheOutletCloses) {
     std::vector<std::string> texts;
     for (const auto& m : fake.Messages())
       if (m.MsgType() != qmmRegisterDestination) texts.push_back(m.MsgText());
+    EXPECT_EQ(reported.find("lost"), std::string::npos) << reported;
     ASSERT_EQ(texts.size(), static_cast<std::size_t>(c.Count));
     for (int i = 0; i < c.Count; ++i) EXPECT_EQ(texts[i], "m" + std::to_string(i));
   }
