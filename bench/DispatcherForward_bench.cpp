@@ -9,8 +9,9 @@
 // forwarding threads, so a gap can be told to one or the other.
 // BM_FileOverTcp has A write the file itself under the same waiting sender:
 // its loop against BM_ForwardTcp's shows what forwarding adds to the loop,
-// apart from what the sender's TCP link costs (a local sender's link is
-// cheaper, see DispatcherFile_bench).
+// apart from what the sender's TCP link costs. With local:1 the sender logs
+// to A over its local socket instead, as a program does to the dispatcher
+// on its own machine, which then forwards to a central one.
 //
 // QMBENCH_DISPATCHER names another QMDispatcher build to run as A (an older
 // one, say), so that two builds can be measured in the same minutes; B is
@@ -89,11 +90,14 @@ std::string ProgramA() {
 
 // Where A sends what it gets: on to B, or into a file of its own.
 enum class TAWrites { Forward, File };
+// How the sender reaches A.
+enum class TSenderLink { Tcp, Local };
 
 // Dispatchers A and B, and a logger that sends to A what A forwards to B (or
 // writes itself).
 struct TForwarding {
-  explicit TForwarding(bool Pipelined, TAWrites Writes = TAWrites::Forward)
+  explicit TForwarding(bool Pipelined, TAWrites Writes = TAWrites::Forward,
+                       TSenderLink Sender = TSenderLink::Tcp)
       : B(FolderB.Path(), {}, test::ChildProcess::TOutput::Discard),
         A(FolderA.Path(), {"--forward-queue", "10000000"}, test::ChildProcess::TOutput::Discard,
           ProgramA()),
@@ -106,7 +110,13 @@ struct TForwarding {
                               ";RemoteDestinationDetails=File[Path=" + File + "]]");
     Logger.SetCategory("Orders");
     Logger.SetDestination(&Destination);
-    auto connection = std::make_unique<TQuillmarTcpConnection>("127.0.0.1", A.Port());
+    std::unique_ptr<TQuillmarConnection> connection;
+    if (Sender == TSenderLink::Local) {
+      ::setenv("QUILLMAR_DISPATCHER_SOCKET", A.SocketPath().c_str(), 1);
+      connection = std::make_unique<TQuillmarCopyDataConnection>();
+    } else {
+      connection = std::make_unique<TQuillmarTcpConnection>("127.0.0.1", A.Port());
+    }
     Link = connection.get();
     Link->SetPipelined(Pipelined);
     Logger.UseConnection(std::move(connection));
@@ -123,7 +133,8 @@ struct TForwarding {
 };
 
 void Measure(benchmark::State& state, TAWrites Writes) {
-  TForwarding run(state.range(0) != 0, Writes);
+  TForwarding run(state.range(0) != 0, Writes,
+                  state.range(1) != 0 ? TSenderLink::Local : TSenderLink::Tcp);
   if (!run.Ready()) return state.SkipWithError("a dispatcher did not start");
   run.Logger.SendNote("warm-up");  // connects and registers outside the measurement
   if (run.Lines.WaitFor(1, std::chrono::seconds(10)) != 1)
@@ -166,20 +177,22 @@ void BM_FileOverTcp(benchmark::State& state) { Measure(state, TAWrites::File); }
 // Processor time is read in clock ticks: the pipelined sender, some ten
 // times cheaper per message, sends ten times as many for the same precision.
 BENCHMARK(BM_ForwardTcp)
-    ->ArgName("pipelined")
-    ->Arg(0)
+    ->ArgNames({"pipelined", "local"})
+    ->Args({0, 0})
+    ->Args({0, 1})
     ->Iterations(100000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ForwardTcp)
-    ->ArgName("pipelined")
-    ->Arg(1)
+    ->ArgNames({"pipelined", "local"})
+    ->Args({1, 0})
+    ->Args({1, 1})
     ->Iterations(1000000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileOverTcp)
-    ->ArgName("pipelined")
-    ->Arg(0)
+    ->ArgNames({"pipelined", "local"})
+    ->Args({0, 0})
     ->Iterations(100000)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

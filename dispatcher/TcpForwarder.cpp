@@ -17,9 +17,9 @@ using namespace std::chrono_literals;
 constexpr std::size_t kBatch = 256;
 // A sender that waits for each reply sends one message at a time; gathering
 // them for a moment spares a wake of two threads for each. A forwarded
-// message reaches the remote at most this much later; at 1 ms the wakes
-// were twice as many.
-constexpr auto kLinger = 2ms;
+// message reaches the remote at most this much later, unnoticed in a log;
+// at 2 ms the forwarding threads took twice the processor time per message.
+constexpr auto kLinger = 10ms;
 constexpr std::size_t kMaxWindow = 4096;
 constexpr std::size_t kWindowBytes = 16u << 20;
 constexpr auto kReplyTimeout = 2000ms;
