@@ -229,6 +229,11 @@ bool TQueuedOutlet::Stopping() const {
   return FStopping;
 }
 
+bool TQueuedOutlet::QueueEmpty() const {
+  std::lock_guard lock(FLock);
+  return Queued() == 0;
+}
+
 bool TQueuedOutlet::GraceOver() const {
   std::lock_guard lock(FLock);
   return FStopping && TClock::now() >= FGraceEnd;

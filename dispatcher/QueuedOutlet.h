@@ -93,6 +93,8 @@ class TQueuedOutlet : public TOutlet {
   // Waits Delay, or less when stopping; false when stopping.
   bool Pause(std::chrono::milliseconds Delay);
   bool Stopping() const;
+  // Nothing is queued: the next Next would wait for a message.
+  bool QueueEmpty() const;
   // How many messages could not be handed on, and why (one count per reason).
   void CountLost(std::uint64_t Count, const std::string& Why);
   // A line for the operator; the same line twice in a row is said once.

@@ -167,6 +167,10 @@ void TTcpForwarder::Run() {
         break;
       }
     }
+    // Nothing more to send: the replies are waited for now rather than when
+    // the window next fills, so that what they free counts against the
+    // queue's bound at once and a remote that went away is told of.
+    if (!closing && unanswered > 0 && QueueEmpty()) answered(0);
     SetUnanswered(unanswered, count - done);
     if (closing) CountLost(count - done, "remote not reachable when the outlet closed");
     return !closing;

@@ -137,5 +137,36 @@ TEST(TcpForwarderTest, TricklesAndBurstsArriveOnceInOrderWhenTheOutletCloses) {
   }
 }
 
+// What the remote answered no longer counts against the queue, even when no
+// more messages came to fill the window: a second burst as large as the
+// queue fits whole.
+TEST(TcpForwarderTest, AnsweredMessagesFreeTheQueueForTheNextBurst) {
+  constexpr int kCapacity = 20;
+  test::FakeDispatcher fake(test::FakeDispatcher::Tcp);
+  std::string reported;
+  {
+    TTcpForwarder outlet({"127.0.0.1", fake.Port(), "File[Path=/tmp/forwarded.jsonl]", false},
+                         kCapacity,
+                         [&](std::string_view Line) { reported.append(Line).append("\n"); });
+    const auto burst = [&](const char* Name, int Count) {
+      for (int i = 0; i < Count; ++i) {
+        const std::string packet = LoggerPacket(Name + std::to_string(i), 738000);
+        TQuillmarMessage msg;
+        msg.SetAsTransportPacket(packet);
+        outlet.Deliver(msg, packet);
+      }
+    };
+    burst("first ", kCapacity / 2);  // as many as the window
+    for (int i = 0; i < 500 && fake.Messages().size() < 1 + kCapacity / 2; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(fake.Messages().size(), 1u + kCapacity / 2);
+    // The fake answers as it reads; this gives the outlet time to read them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    burst("second ", kCapacity);
+  }
+  EXPECT_EQ(reported.find("lost"), std::string::npos) << reported;
+  EXPECT_EQ(fake.Messages().size(), 1u + kCapacity / 2 + kCapacity);
+}
+
 }  // namespace
 }  // namespace quillmar::dispatcher
