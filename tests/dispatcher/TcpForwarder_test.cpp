@@ -35,16 +35,19 @@ std::string Renamed(std::string Packet, std::string_view DispatchID) {
   return Packet.replace(Packet.find(kSenderID), kSenderID.size(), DispatchID);
 }
 
-// Hands Packets to a TCP outlet to Fake as the loop would, then closes it,
-// which waits for the replies.
+// Hands Packet to Outlet as the loop would.
+void Hand(TTcpForwarder& Outlet, const std::string& Packet) {
+  TQuillmarMessage msg;
+  msg.SetAsTransportPacket(Packet);
+  Outlet.Deliver(msg, Packet);
+}
+
+// Hands Packets to a TCP outlet to Fake, then closes it, which waits for the
+// replies.
 void Forward(test::FakeDispatcher& Fake, bool Compressed, const std::vector<std::string>& Packets) {
   TTcpForwarder outlet({"127.0.0.1", Fake.Port(), "File[Path=/tmp/forwarded.jsonl]", Compressed},
                        1000, nullptr);
-  for (const std::string& packet : Packets) {
-    TQuillmarMessage msg;
-    msg.SetAsTransportPacket(packet);
-    outlet.Deliver(msg, packet);
-  }
+  for (const std::string& packet : Packets) Hand(outlet, packet);
 }
 
 TEST(TcpForwarderTest, RemoteReadsEachPacketAsSentUnderTheOutletsDispatchID) {
@@ -121,10 +124,7 @@ TEST(TcpForwarderTest, TricklesAndBurstsArriveOnceInOrderWhenTheOutletCloses) {
                            c.Capacity,
                            [&](std::string_view Line) { reported.append(Line).append("\n"); });
       for (int i = 0; i < c.Count; ++i) {
-        const std::string packet = LoggerPacket("m" + std::to_string(i), 738000);
-        TQuillmarMessage msg;
-        msg.SetAsTransportPacket(packet);
-        outlet.Deliver(msg, packet);
+        Hand(outlet, LoggerPacket("m" + std::to_string(i), 738000));
         if (c.Pause.count() > 0) std::this_thread::sleep_for(c.Pause);
       }
     }
@@ -149,12 +149,7 @@ TEST(TcpForwarderTest, AnsweredMessagesFreeTheQueueForTheNextBurst) {
                          kCapacity,
                          [&](std::string_view Line) { reported.append(Line).append("\n"); });
     const auto burst = [&](const char* Name, int Count) {
-      for (int i = 0; i < Count; ++i) {
-        const std::string packet = LoggerPacket(Name + std::to_string(i), 738000);
-        TQuillmarMessage msg;
-        msg.SetAsTransportPacket(packet);
-        outlet.Deliver(msg, packet);
-      }
+      for (int i = 0; i < Count; ++i) Hand(outlet, LoggerPacket(Name + std::to_string(i), 738000));
     };
     burst("first ", kCapacity / 2);  // as many as the window
     for (int i = 0; i < 500 && fake.Messages().size() < 1 + kCapacity / 2; ++i)
