@@ -9,6 +9,12 @@
 // sender_cpu_us (CPU time per message, user and system), cpu_ratio
 // (dispatcher over sender).
 //
+// BM_IntoStub is the floor: the same sender into the stub dispatcher, which
+// only answers each frame, in a process of its own. Against a sender that
+// waits for each reply, most of either side's time is the kernel putting it
+// to sleep and waking it, which no receiver can escape; the stub's cpu_ratio
+// is the least a dispatcher's can be on this machine.
+//
 // QMBENCH_DISPATCHER names another QMDispatcher build to measure (an older
 // one, say). QMBENCH_SOAK=N instead sends N messages (1000000 for the soak) and prints
 // the dispatcher's resident memory every tenth of them; not part of CI.
@@ -28,6 +34,7 @@
 
 #include "LogTexts.h"
 #include "ProcessStats.h"
+#include "StubProcess.h"
 #include "support/DispatcherHarness.h"
 
 #ifndef QUILLMAR_DISPATCHER_BIN
@@ -41,7 +48,9 @@ namespace quillmar {
 namespace {
 
 test::DispatcherHarness* GDispatcher = nullptr;
+bench::TStubProcess* GStub = nullptr;
 std::string GFolder;
+std::string GStubSocket;
 
 constexpr int kBlock = 1000;
 bench::TLogTexts GTexts;
@@ -99,6 +108,39 @@ BENCHMARK(BM_IntoRotatingFile)
     ->MinTime(3)
     ->UseRealTime();
 
+void BM_IntoStub(benchmark::State& state) {
+  const bool pipelined = state.range(0) != 0;
+  if (GStub == nullptr || GStub->Pid() <= 0) return state.SkipWithError("the stub did not start");
+  TQuillmarDestination destination;
+  TQuillmarLogger logger;
+  // The socket is looked up as the link connects, with the first message.
+  const std::string dispatcherSocket = std::getenv("QUILLMAR_DISPATCHER_SOCKET");
+  ::setenv("QUILLMAR_DISPATCHER_SOCKET", GStubSocket.c_str(), 1);
+  TQuillmarConnection* link = Prepare(logger, destination, false, pipelined);
+  logger.SendNote(GTexts.Next());
+  const bool linked = link->Flush() && logger.Enabled();
+  ::setenv("QUILLMAR_DISPATCHER_SOCKET", dispatcherSocket.c_str(), 1);
+  if (!linked) return state.SkipWithError("the stub does not answer");
+  const double stubStart = bench::ProcessCpuSeconds(GStub->Pid());
+  const double senderStart = bench::SelfCpuSeconds();
+  std::int64_t sent = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kBlock; ++i) logger.SendNote(GTexts.Next());
+    if (!link->Flush() || !logger.Enabled()) break;
+    sent += kBlock;
+  }
+  if (!logger.Enabled()) return state.SkipWithError("a send failed and the logger switched off");
+  const double n = static_cast<double>(sent);
+  const double stub = (bench::ProcessCpuSeconds(GStub->Pid()) - stubStart) / n * 1e6;
+  const double sender = (bench::SelfCpuSeconds() - senderStart) / n * 1e6;
+  state.SetItemsProcessed(sent);
+  state.counters["stub_cpu_us"] = stub;
+  state.counters["sender_cpu_us"] = sender;
+  state.counters["cpu_ratio"] = sender > 0 ? stub / sender : 0;
+}
+
+BENCHMARK(BM_IntoStub)->ArgName("pipelined")->Arg(0)->Arg(1)->MinTime(3)->UseRealTime();
+
 int Soak(long Count, std::string_view Mode) {
   TQuillmarDestination destination;
   TQuillmarLogger logger;
@@ -131,6 +173,9 @@ int main(int argc, char** argv) {
   using namespace quillmar;
   const test::ScratchFolder folder;
   GFolder = folder.Path();
+  GStubSocket = GFolder + "/stub.sock";
+  bench::TStubProcess stub(GStubSocket);  // first: it forks
+  GStub = &stub;
   const char* program = std::getenv("QMBENCH_DISPATCHER");
   test::DispatcherHarness dispatcher(folder.Path(), {}, test::ChildProcess::TOutput::Discard,
                                      program ? program : QUILLMAR_DISPATCHER_BIN);
@@ -152,6 +197,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
   }
   GDispatcher = nullptr;
+  GStub = nullptr;
   return status;
 }
 

@@ -1,0 +1,54 @@
+// The stub dispatcher in a process of its own: its processor time is then
+// its own, and each wake-up crosses processes as it does to QMDispatcher.
+// Start it before the benchmark makes any thread: the child runs on after
+// the fork. Killed when destroyed.
+#pragma once
+
+#include <signal.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "StubDispatcher.h"
+
+namespace quillmar::bench {
+
+class TStubProcess {
+ public:
+  explicit TStubProcess(const std::string& SocketPath) {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    FPid = ::fork();
+    if (FPid == 0) {
+      ::close(ready[0]);
+      TStubDispatcher stub(SocketPath, 0);
+      const char one = 1;
+      [[maybe_unused]] const ssize_t n = ::write(ready[1], &one, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char one = 0;
+    if (FPid > 0 && ::read(ready[0], &one, 1) != 1) Stop();
+    ::close(ready[0]);
+  }
+  ~TStubProcess() { Stop(); }
+  TStubProcess(const TStubProcess&) = delete;
+  TStubProcess& operator=(const TStubProcess&) = delete;
+
+  // Serving; -1 when it could not start.
+  pid_t Pid() const noexcept { return FPid; }
+
+ private:
+  void Stop() {
+    if (FPid <= 0) return;
+    ::kill(FPid, SIGKILL);
+    ::waitpid(FPid, nullptr, 0);
+    FPid = -1;
+  }
+
+  pid_t FPid = -1;
+};
+
+}  // namespace quillmar::bench
