@@ -1,5 +1,5 @@
 // Messages through a real QMDispatcher into a rotating log file: how many a
-// second one sending thread gets through, and what each costs the
+// second one sending thread gets through, over the local socket or TCP, and what each costs the
 // dispatcher's CPU against the sender's (the dispatcher must never be the
 // bottleneck: its time per message below the sender's). The sender either
 // waits for each reply or sends pipelined; its time is the whole sending
@@ -60,14 +60,20 @@ std::string FileDestination(bool Compressed) {
          ";MaxSize=8192;MaxParts=3" + (Compressed ? ";Compressed=true" : "") + "]";
 }
 
-// A logger on the dispatcher's local socket with a File destination; the
-// connection, kept by the logger, for Flush.
+// A logger with a File destination, on the local socket that
+// QUILLMAR_DISPATCHER_SOCKET names or on TcpPort; the connection, kept by
+// the logger, for Flush.
 TQuillmarConnection* Prepare(TQuillmarLogger& Logger, TQuillmarDestination& Destination,
-                             bool Compressed, bool Pipelined) {
+                             bool Compressed, bool Pipelined, std::uint16_t TcpPort = 0) {
   Destination.SetAsString(FileDestination(Compressed));
   Logger.SetDestination(&Destination);
   Logger.SetCategory("Orders");
-  auto connection = std::make_unique<TQuillmarCopyDataConnection>();
+  std::unique_ptr<TQuillmarConnection> connection;
+  if (TcpPort != 0) {
+    connection = std::make_unique<TQuillmarTcpConnection>("127.0.0.1", TcpPort);
+  } else {
+    connection = std::make_unique<TQuillmarCopyDataConnection>();
+  }
   TQuillmarConnection* link = connection.get();
   link->SetPipelined(Pipelined);
   Logger.UseConnection(std::move(connection));
@@ -77,9 +83,10 @@ TQuillmarConnection* Prepare(TQuillmarLogger& Logger, TQuillmarDestination& Dest
 void BM_IntoRotatingFile(benchmark::State& state) {
   const bool compressed = state.range(0) != 0;
   const bool pipelined = state.range(1) != 0;
+  const std::uint16_t port = state.range(2) != 0 ? GDispatcher->Port() : 0;
   TQuillmarDestination destination;
   TQuillmarLogger logger;
-  TQuillmarConnection* link = Prepare(logger, destination, compressed, pipelined);
+  TQuillmarConnection* link = Prepare(logger, destination, compressed, pipelined, port);
   logger.SendNote(GTexts.Next());  // connects and registers outside the loop
   if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
   const pid_t pid = GDispatcher->Process().Pid();
@@ -103,20 +110,21 @@ void BM_IntoRotatingFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_IntoRotatingFile)
-    ->ArgNames({"gzip", "pipelined"})
-    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"gzip", "pipelined", "tcp"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
     ->MinTime(3)
     ->UseRealTime();
 
 void BM_IntoStub(benchmark::State& state) {
   const bool pipelined = state.range(0) != 0;
   if (GStub == nullptr || GStub->Pid() <= 0) return state.SkipWithError("the stub did not start");
+  const std::uint16_t port = state.range(1) != 0 ? GStub->Port() : 0;
   TQuillmarDestination destination;
   TQuillmarLogger logger;
   // The socket is looked up as the link connects, with the first message.
   const std::string dispatcherSocket = std::getenv("QUILLMAR_DISPATCHER_SOCKET");
   ::setenv("QUILLMAR_DISPATCHER_SOCKET", GStubSocket.c_str(), 1);
-  TQuillmarConnection* link = Prepare(logger, destination, false, pipelined);
+  TQuillmarConnection* link = Prepare(logger, destination, false, pipelined, port);
   logger.SendNote(GTexts.Next());
   const bool linked = link->Flush() && logger.Enabled();
   ::setenv("QUILLMAR_DISPATCHER_SOCKET", dispatcherSocket.c_str(), 1);
@@ -139,13 +147,19 @@ void BM_IntoStub(benchmark::State& state) {
   state.counters["cpu_ratio"] = sender > 0 ? stub / sender : 0;
 }
 
-BENCHMARK(BM_IntoStub)->ArgName("pipelined")->Arg(0)->Arg(1)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_IntoStub)
+    ->ArgNames({"pipelined", "tcp"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->MinTime(3)
+    ->UseRealTime();
 
 int Soak(long Count, std::string_view Mode) {
   TQuillmarDestination destination;
   TQuillmarLogger logger;
-  TQuillmarConnection* link = Prepare(logger, destination, Mode.find("gzip") != Mode.npos,
-                                      Mode.find("pipelined") != Mode.npos);
+  TQuillmarConnection* link =
+      Prepare(logger, destination, Mode.find("gzip") != Mode.npos,
+              Mode.find("pipelined") != Mode.npos,
+              Mode.find("tcp") != Mode.npos ? GDispatcher->Port() : 0);
   if (const char* pause = std::getenv("QMBENCH_SOAK_PAUSE")) {
     // Connected and registered before the pause: only the messages are counted.
     logger.SendNote(GTexts.Next());

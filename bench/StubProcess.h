@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "StubDispatcher.h"
@@ -24,13 +25,12 @@ class TStubProcess {
     if (FPid == 0) {
       ::close(ready[0]);
       TStubDispatcher stub(SocketPath, 0);
-      const char one = 1;
-      [[maybe_unused]] const ssize_t n = ::write(ready[1], &one, 1);
+      const std::uint16_t port = stub.Port();
+      [[maybe_unused]] const ssize_t n = ::write(ready[1], &port, sizeof port);
       for (;;) ::pause();
     }
     ::close(ready[1]);
-    char one = 0;
-    if (FPid > 0 && ::read(ready[0], &one, 1) != 1) Stop();
+    if (FPid > 0 && ::read(ready[0], &FPort, sizeof FPort) != sizeof FPort) Stop();
     ::close(ready[0]);
   }
   ~TStubProcess() { Stop(); }
@@ -39,6 +39,8 @@ class TStubProcess {
 
   // Serving; -1 when it could not start.
   pid_t Pid() const noexcept { return FPid; }
+  // Its loopback TCP port.
+  std::uint16_t Port() const noexcept { return FPort; }
 
  private:
   void Stop() {
@@ -49,6 +51,7 @@ class TStubProcess {
   }
 
   pid_t FPid = -1;
+  std::uint16_t FPort = 0;
 };
 
 }  // namespace quillmar::bench
