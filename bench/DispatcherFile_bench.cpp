@@ -80,6 +80,29 @@ TQuillmarConnection* Prepare(TQuillmarLogger& Logger, TQuillmarDestination& Dest
   return link;
 }
 
+// Sends blocks of messages for as long as the benchmark runs and sets the
+// counters, naming the receiver's CPU time Counter.
+void SendBlocks(benchmark::State& state, TQuillmarLogger& Logger, TQuillmarConnection& Link,
+                pid_t Receiver, const char* Counter) {
+  const double receiverStart = bench::ProcessCpuSeconds(Receiver);
+  const double senderStart = bench::SelfCpuSeconds();
+  std::int64_t sent = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kBlock; ++i) Logger.SendNote(GTexts.Next());
+    // Every message answered, so the receiver's time is all in.
+    if (!Link.Flush() || !Logger.Enabled()) break;
+    sent += kBlock;
+  }
+  if (!Logger.Enabled()) return state.SkipWithError("a send failed and the logger switched off");
+  const double n = static_cast<double>(sent);
+  const double receiver = (bench::ProcessCpuSeconds(Receiver) - receiverStart) / n * 1e6;
+  const double sender = (bench::SelfCpuSeconds() - senderStart) / n * 1e6;
+  state.SetItemsProcessed(sent);
+  state.counters[Counter] = receiver;
+  state.counters["sender_cpu_us"] = sender;
+  state.counters["cpu_ratio"] = sender > 0 ? receiver / sender : 0;
+}
+
 void BM_IntoRotatingFile(benchmark::State& state) {
   const bool compressed = state.range(0) != 0;
   const bool pipelined = state.range(1) != 0;
@@ -89,24 +112,7 @@ void BM_IntoRotatingFile(benchmark::State& state) {
   TQuillmarConnection* link = Prepare(logger, destination, compressed, pipelined, port);
   logger.SendNote(GTexts.Next());  // connects and registers outside the loop
   if (!link->Flush() || !logger.Enabled()) return state.SkipWithError("no dispatcher answers");
-  const pid_t pid = GDispatcher->Process().Pid();
-  const double dispatcherStart = bench::ProcessCpuSeconds(pid);
-  const double senderStart = bench::SelfCpuSeconds();
-  std::int64_t sent = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kBlock; ++i) logger.SendNote(GTexts.Next());
-    // Every message answered, so the dispatcher's time is all in.
-    if (!link->Flush() || !logger.Enabled()) break;
-    sent += kBlock;
-  }
-  if (!logger.Enabled()) return state.SkipWithError("a send failed and the logger switched off");
-  const double n = static_cast<double>(sent);
-  const double dispatcher = (bench::ProcessCpuSeconds(pid) - dispatcherStart) / n * 1e6;
-  const double sender = (bench::SelfCpuSeconds() - senderStart) / n * 1e6;
-  state.SetItemsProcessed(sent);
-  state.counters["dispatcher_cpu_us"] = dispatcher;
-  state.counters["sender_cpu_us"] = sender;
-  state.counters["cpu_ratio"] = sender > 0 ? dispatcher / sender : 0;
+  SendBlocks(state, logger, *link, GDispatcher->Process().Pid(), "dispatcher_cpu_us");
 }
 
 BENCHMARK(BM_IntoRotatingFile)
@@ -129,22 +135,7 @@ void BM_IntoStub(benchmark::State& state) {
   const bool linked = link->Flush() && logger.Enabled();
   ::setenv("QUILLMAR_DISPATCHER_SOCKET", dispatcherSocket.c_str(), 1);
   if (!linked) return state.SkipWithError("the stub does not answer");
-  const double stubStart = bench::ProcessCpuSeconds(GStub->Pid());
-  const double senderStart = bench::SelfCpuSeconds();
-  std::int64_t sent = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < kBlock; ++i) logger.SendNote(GTexts.Next());
-    if (!link->Flush() || !logger.Enabled()) break;
-    sent += kBlock;
-  }
-  if (!logger.Enabled()) return state.SkipWithError("a send failed and the logger switched off");
-  const double n = static_cast<double>(sent);
-  const double stub = (bench::ProcessCpuSeconds(GStub->Pid()) - stubStart) / n * 1e6;
-  const double sender = (bench::SelfCpuSeconds() - senderStart) / n * 1e6;
-  state.SetItemsProcessed(sent);
-  state.counters["stub_cpu_us"] = stub;
-  state.counters["sender_cpu_us"] = sender;
-  state.counters["cpu_ratio"] = sender > 0 ? stub / sender : 0;
+  SendBlocks(state, logger, *link, GStub->Pid(), "stub_cpu_us");
 }
 
 BENCHMARK(BM_IntoStub)
