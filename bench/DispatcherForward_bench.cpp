@@ -11,7 +11,9 @@
 // its loop against BM_ForwardTcp's shows what forwarding adds to the loop,
 // apart from what the sender's TCP link costs. With local:1 the sender logs
 // to A over its local socket instead, as a program does to the dispatcher
-// on its own machine, which then forwards to a central one.
+// on its own machine, which then forwards to a central one. lost counts
+// what never reached B's file: a pipelined sender that outruns forwarding on
+// a busy machine fills A's queue to its bound (64 MiB), and A drops the rest.
 //
 // QMBENCH_DISPATCHER names another QMDispatcher build to run as A (an older
 // one, say), so that two builds can be measured in the same minutes; B is
@@ -68,11 +70,19 @@ class TLineCounter {
     }
     return FLines;
   }
-  // Waits, up to Timeout, until the file holds Lines lines.
-  std::size_t WaitFor(std::size_t Lines, std::chrono::seconds Timeout) {
+  // Waits, up to Timeout, until the file holds Lines lines, or until none
+  // came for Stall: what the first dispatcher dropped at its queue's bound
+  // (counted on its standard error) never comes.
+  std::size_t WaitFor(std::size_t Lines, std::chrono::seconds Timeout,
+                      std::chrono::seconds Stall = std::chrono::seconds(5)) {
     const auto end = Clock::now() + Timeout;
-    while (Count() < Lines && Clock::now() < end)
+    auto lastGrowth = Clock::now();
+    for (std::size_t seen = Count(); seen < Lines; seen = Count()) {
+      const auto now = Clock::now();
+      if (seen != FLastSeen) FLastSeen = seen, lastGrowth = now;
+      if (now >= end || now - lastGrowth >= Stall) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     return FLines;
   }
 
@@ -80,6 +90,7 @@ class TLineCounter {
   std::string FPath;
   std::ifstream FIn;
   std::size_t FLines = 0;
+  std::size_t FLastSeen = 0;
 };
 
 // A's program: QMBENCH_DISPATCHER, else this build's.

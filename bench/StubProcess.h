@@ -1,10 +1,11 @@
 // The stub dispatcher in a process of its own: its processor time is then
 // its own, and each wake-up crosses processes as it does to QMDispatcher.
 // Start it before the benchmark makes any thread: the child runs on after
-// the fork. Killed when destroyed.
+// the fork. Killed when destroyed, or when the benchmark dies.
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +22,12 @@ class TStubProcess {
   explicit TStubProcess(const std::string& SocketPath) {
     int ready[2];
     if (::pipe(ready) != 0) return;
+    const pid_t parent = ::getpid();
     FPid = ::fork();
     if (FPid == 0) {
+      // Gone with the benchmark, however that ends.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
       ::close(ready[0]);
       TStubDispatcher stub(SocketPath, 0);
       const std::uint16_t port = stub.Port();
