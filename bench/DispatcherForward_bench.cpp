@@ -6,7 +6,9 @@
 // sender's (the whole sending process: pipelined, the transport's writer
 // thread too). The target: A is never the bottleneck, its time per message
 // below the sender's. A's loop (its main thread) is shown apart from its
-// forwarding threads, so a gap can be told to one or the other.
+// forwarding threads, so a gap can be told to one or the other. Thread by
+// thread, A's busiest thread is set against the sending thread alone: with a
+// processor for each, the busier of the two limits the rate.
 // BM_FileOverTcp has A write the file itself under the same waiting sender:
 // its loop against BM_ForwardTcp's shows what forwarding adds to the loop,
 // apart from what the sender's TCP link costs. With local:1 the sender logs
@@ -155,6 +157,8 @@ void Measure(benchmark::State& state, TAWrites Writes) {
   const double aLoopBefore = bench::MainThreadCpuSeconds(run.A.Process().Pid());
   const double bBefore = bench::ProcessCpuSeconds(run.B.Process().Pid());
   const double senderBefore = bench::SelfCpuSeconds();
+  const double senderThreadBefore = bench::ThisThreadCpuSeconds();
+  const auto aThreadsBefore = bench::ThreadCpuSeconds(run.A.Process().Pid());
   const auto start = Clock::now();
   std::size_t sent = 1;
   for (auto _ : state) {
@@ -163,11 +167,13 @@ void Measure(benchmark::State& state, TAWrites Writes) {
   }
   run.Link->Flush();
   const double senderCpu = bench::SelfCpuSeconds() - senderBefore;
+  const double senderThreadCpu = bench::ThisThreadCpuSeconds() - senderThreadBefore;
   const std::size_t written = run.Lines.WaitFor(sent, std::chrono::seconds(120));
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   const double aCpu = bench::ProcessCpuSeconds(run.A.Process().Pid()) - aBefore;
   const double aLoopCpu = bench::MainThreadCpuSeconds(run.A.Process().Pid()) - aLoopBefore;
   const double bCpu = bench::ProcessCpuSeconds(run.B.Process().Pid()) - bBefore;
+  const double aBusiest = bench::BusiestThreadSeconds(run.A.Process().Pid(), aThreadsBefore);
 
   const double n = static_cast<double>(sent - 1);
   state.counters["forwarded_per_s"] = static_cast<double>(written - 1) / elapsed;
@@ -178,6 +184,10 @@ void Measure(benchmark::State& state, TAWrites Writes) {
   state.counters["B_cpu_us"] = bCpu * 1e6 / n;
   state.counters["sender_cpu_us"] = senderCpu * 1e6 / n;
   state.counters["A_over_sender"] = senderCpu > 0 ? aCpu / senderCpu : 0;
+  state.counters["A_busiest_thread_us"] = aBusiest * 1e6 / n;
+  state.counters["sender_thread_us"] = senderThreadCpu * 1e6 / n;
+  state.counters["busiest_over_sender_thread"] =
+      senderThreadCpu > 0 ? aBusiest / senderThreadCpu : 0;
 }
 
 void BM_ForwardTcp(benchmark::State& state) { Measure(state, TAWrites::Forward); }

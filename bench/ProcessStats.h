@@ -6,8 +6,13 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -47,6 +52,35 @@ inline double SelfCpuSeconds() {
   getrusage(RUSAGE_SELF, &u);
   return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Each thread's user and system time so far, by thread id.
+inline std::map<std::string, double> ThreadCpuSeconds(pid_t Pid) {
+  std::map<std::string, double> threads;
+  std::error_code error;
+  for (const auto& task :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/task", error)) {
+    threads[task.path().filename().string()] = StatCpuSeconds(task.path().string() + "/stat");
+  }
+  return threads;
+}
+
+// The most time any one thread of Pid took since Before was read: the stage
+// that would limit it first were there a processor for each thread.
+inline double BusiestThreadSeconds(pid_t Pid, const std::map<std::string, double>& Before) {
+  double most = 0;
+  for (const auto& [id, now] : ThreadCpuSeconds(Pid)) {
+    const auto before = Before.find(id);
+    most = std::max(most, now - (before == Before.end() ? 0.0 : before->second));
+  }
+  return most;
+}
+
+// User and system time of the calling thread alone.
+inline double ThisThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 inline long ResidentKiB(pid_t Pid) {
