@@ -125,6 +125,7 @@ void BM_IntoStub(benchmark::State& state) {
   const bool pipelined = state.range(0) != 0;
   if (GStub == nullptr || GStub->Pid() <= 0) return state.SkipWithError("the stub did not start");
   const std::uint16_t port = state.range(1) != 0 ? GStub->Port() : 0;
+  if (state.range(1) != 0 && port == 0) return state.SkipWithError("the stub has no TCP port");
   TQuillmarDestination destination;
   TQuillmarLogger logger;
   // The socket is looked up as the link connects, with the first message.
