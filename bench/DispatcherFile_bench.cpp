@@ -1,9 +1,10 @@
 // Messages through a real QMDispatcher into a rotating log file: how many a
-// second one sending thread gets through, over the local socket or TCP, and what each costs the
-// dispatcher's CPU against the sender's (the dispatcher must never be the
-// bottleneck: its time per message below the sender's). The sender either
-// waits for each reply or sends pipelined; its time is the whole sending
-// process's, so pipelined it includes the transport's writer thread.
+// second one sending thread gets through, over the local socket or TCP, and
+// what each costs the dispatcher's CPU against the sender's (the dispatcher
+// must never be the bottleneck: its time per message below the sender's).
+// The sender either waits for each reply or sends pipelined; its time is the
+// whole sending process's, so pipelined it includes the transport's writer
+// thread.
 //
 // Counters: items_per_second (messages/s), dispatcher_cpu_us and
 // sender_cpu_us (CPU time per message, user and system), cpu_ratio

@@ -78,11 +78,11 @@ class TLineCounter {
   std::size_t WaitFor(std::size_t Lines, std::chrono::seconds Timeout,
                       std::chrono::seconds Stall = std::chrono::seconds(5)) {
     const auto end = Clock::now() + Timeout;
-    auto lastGrowth = Clock::now();
-    for (std::size_t seen = Count(); seen < Lines; seen = Count()) {
+    auto grew = Clock::now();
+    for (std::size_t before = FLines; Count() < Lines; before = FLines) {
       const auto now = Clock::now();
-      if (seen != FLastSeen) FLastSeen = seen, lastGrowth = now;
-      if (now >= end || now - lastGrowth >= Stall) break;
+      if (FLines != before) grew = now;
+      if (now >= end || now - grew >= Stall) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return FLines;
@@ -92,7 +92,6 @@ class TLineCounter {
   std::string FPath;
   std::ifstream FIn;
   std::size_t FLines = 0;
-  std::size_t FLastSeen = 0;
 };
 
 // A's program: QMBENCH_DISPATCHER, else this build's.
